@@ -1,0 +1,57 @@
+// Files over Win32 handles.
+#include <windows.h>
+
+#include "platform/os.h"
+
+namespace os {
+
+OrvHandle FileOpen(const char* name, OrvDword access, OrvDword disposition, OrvDword share,
+                   OrvDword flagsAndAttributes) {
+    HANDLE h = CreateFileA(name, access, share, nullptr, disposition, flagsAndAttributes, nullptr);
+    return h == INVALID_HANDLE_VALUE ? ORV_INVALID_HANDLE : (OrvHandle)h;
+}
+
+bool FileRead(OrvHandle file, void* buffer, OrvDword count, OrvDword* done) {
+    DWORD n = 0;
+    BOOL ok = ReadFile((HANDLE)file, buffer, count, &n, nullptr);
+    *done = n;
+    return ok != FALSE;
+}
+
+bool FileWrite(OrvHandle file, const void* buffer, OrvDword count, OrvDword* done) {
+    DWORD n = 0;
+    BOOL ok = WriteFile((HANDLE)file, buffer, count, &n, nullptr);
+    *done = n;
+    return ok != FALSE;
+}
+
+OrvDword FileSeek(OrvHandle file, int32_t offset, int origin) {
+    return SetFilePointer((HANDLE)file, offset, nullptr, (DWORD)origin);
+}
+
+OrvDword FileSize(OrvHandle file) { return GetFileSize((HANDLE)file, nullptr); }
+
+bool FileLastWriteLocalTime(OrvHandle file, OrvSystemTime* out) {
+    FILETIME written, local;
+    SYSTEMTIME st;
+    if (!GetFileTime((HANDLE)file, nullptr, nullptr, &written)) return false;
+    if (!FileTimeToLocalFileTime(&written, &local)) return false;
+    if (!FileTimeToSystemTime(&local, &st)) return false;
+    static_assert(sizeof(SYSTEMTIME) == sizeof(OrvSystemTime), "SYSTEMTIME layout");
+    CopyMemory(out, &st, sizeof st);
+    return true;
+}
+
+void FileClose(OrvHandle file) {
+    if (file == ORV_INVALID_HANDLE || file == nullptr) return;
+    CloseHandle((HANDLE)file);
+}
+
+bool FileExists(const char* name) {
+    DWORD attributes = GetFileAttributesA(name);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool FileDelete(const char* name) { return DeleteFileA(name) != FALSE; }
+
+}  // namespace os
