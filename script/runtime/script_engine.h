@@ -1,0 +1,97 @@
+// The script engine: the machine, the program image, the script function
+// table, the namespaces and the plug-in modules of the running program.
+#pragma once
+
+#include <stdint.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "plugin/CScriptEngine.h"
+#include "script/runtime/program_image.h"
+#include "script/runtime/script_machine.h"
+#include "script/runtime/script_namespace.h"
+
+class CPlugInManager;
+
+// How binding reports failures: after a load (debug log, missing function -1)
+// or after a compile (silent, missing function -3).
+enum class BindMode { Load, Compile };
+
+class CScriptEngineImpl final : public CScriptEngine, private CSymbolOwnerSource {
+public:
+    CScriptEngineImpl();
+    ~CScriptEngineImpl() override;
+    CScriptEngineImpl(const CScriptEngineImpl&) = delete;
+    CScriptEngineImpl& operator=(const CScriptEngineImpl&) = delete;
+
+    int Load(const char* file) override;
+    int Compile(const char* file, int flags) override;
+    int Unload() override;
+    int Call(const std::string& name, const int* args, int count, int* result) override;
+    int GetNamespace(const std::string& name, CScriptNamespace** out) override;
+    void Push(int value) override;
+    void Pop() override;
+
+    // ---- For the application -------------------------------------------
+    // Calls "SetPlugInManager" of every loaded plug-in module, in load order;
+    // modules without the export are skipped.
+    void HandOutPlugInManager(CPlugInManager* manager);
+
+    // ---- For the compiler and tools --------------------------------------
+    CScriptMachineImpl& Machine() { return machine_; }
+    ProgramImage& Image() { return image_; }
+    const ProgramImage& Image() const { return image_; }
+
+    // Empties the script function table.
+    void ClearScriptFunctions();
+    // Adds a script function unless one of that name exists (false then).
+    bool AddScriptFunction(const std::string& name, uint32_t codeOffset);
+    // Code offset of a script function; false when the table lacks it.
+    bool FindScriptFunction(const std::string& name, uint32_t* codeOffset) const;
+    // Table entries in table order (ascending signed byte sum).
+    std::vector<ScriptFunctionEntry> ScriptFunctions() const;
+
+    // Gives the image to the machine (SetProgram, PushBaseFrame).
+    void StartProgram();
+
+    // Loads the DLLs in order and registers their namespaces. 0, or the code
+    // of the first DLL that failed (1 not loadable, 2 no
+    // RegisterScriptNamespace, otherwise its non-zero result); DLLs after it
+    // are not loaded. *failedName (if given) receives its name.
+    int LoadPlugIns(const std::vector<std::string>& dlls, std::string* failedName = nullptr);
+    // UninitializeScript of every module from last to first, then release
+    // from last to first; the user functions each module registered leave
+    // their namespaces.
+    void ReleasePlugIns();
+    size_t PlugInCount() const { return modules_.size(); }
+
+    // Binds the reference tree to the namespaces: 0, -1, -2 or -3.
+    int Bind(const std::vector<NamespaceRef>& references, BindMode mode);
+
+    // Top-level namespaces in creation order.
+    const std::vector<std::shared_ptr<CScriptNamespaceImpl>>& Namespaces() const { return namespaces_; }
+
+    // Names of the DLLs of the current program, in load order.
+    const std::vector<std::string>& PlugInNames() const { return moduleNames_; }
+
+private:
+    SymbolOwner CurrentOwner() const override { return registeringModule_; }
+
+    int BindBody(CScriptNamespace& ns, const std::string& topName,
+                 const std::vector<NamespaceRef>& members, BindMode mode);
+    void* LoadLibraryFor(const std::string& name);
+
+    CScriptMachineImpl machine_;
+    ProgramImage image_;
+    std::multimap<int32_t, ScriptFunctionEntry> functions_;
+    std::vector<std::shared_ptr<CScriptNamespaceImpl>> namespaces_;
+    std::vector<void*> modules_;
+    std::vector<std::string> moduleNames_;
+    void* registeringModule_ = nullptr;
+
+    // The host call stub (seven words) shared by every Call.
+    uint32_t stub_[7];
+};

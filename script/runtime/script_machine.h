@@ -1,0 +1,73 @@
+// The virtual machine that executes the instruction set (instruction_set.h).
+#pragma once
+
+#include <stdint.h>
+
+#include "plugin/CScriptMachine.h"
+
+class CScriptMachineImpl final : public CScriptMachine {
+public:
+    static constexpr uint32_t kDefaultStackBytes = 4096;
+
+    CScriptMachineImpl() = default;
+    ~CScriptMachineImpl() override;
+    CScriptMachineImpl(const CScriptMachineImpl&) = delete;
+    CScriptMachineImpl& operator=(const CScriptMachineImpl&) = delete;
+
+    // Frees any stack block, allocates one of bytes bytes (a multiple of 4) and
+    // sets stack bottom = FP = block start, SP = P = block end. False when out
+    // of memory.
+    bool AllocateStack(uint32_t bytes);
+
+    void SetIP(void* address) override;
+    void* GetIP() override;
+    void PushFrame() override;
+    void PopFrame() override;
+    void PushBaseFrame() override;
+    int Run() override;
+    void* GetSP() override;
+    int GetArgInt(int index) override;
+    void* GetArgPointer(int index) override;
+    const char* GetArgString(int index) override;
+    void Push(int value) override;
+    void PushArray(const int* words, int count) override;
+    void Pop() override;
+    int PopN(int count) override;
+    void SetProgram(void* image) override;
+    int GetResult() override;
+
+    // Registers as script words (addresses), for the engine, tools and tests.
+    uint32_t Base() const { return base_; }
+    uint32_t StackSize() const { return stackSize_; }
+    uint32_t StackBottom() const { return stackBottom_; }
+    uint32_t StackTop() const { return stackBottom_ + stackSize_; }
+    uint32_t SP() const { return sp_; }
+    uint32_t IP() const { return ip_; }
+    uint32_t FP() const { return fp_; }
+    uint32_t P() const { return p_; }
+    void SetRegisters(uint32_t sp, uint32_t fp, uint32_t p);
+
+private:
+    // Bytes kept readable and writable on both sides of the stack block, so
+    // that the pushes of the instruction that overflows the block (at most
+    // two words) and stray reads just past the top stay inside the allocation.
+    static constexpr uint32_t kGuardBytes = 64;
+
+    // Stack word access for the host-facing operations: words outside the
+    // block and its guards are neither read nor written.
+    bool InStackArea(uint32_t address) const;
+    void StoreStackWord(uint32_t address, uint32_t value);
+    uint32_t LoadStackWord(uint32_t address) const;
+
+    // Machine state, in this order.
+    uint32_t base_ = 0;
+    uint32_t stackSize_ = 0;
+    uint32_t stackBottom_ = 0;
+    uint32_t sp_ = 0;
+    uint32_t ip_ = 0;
+    uint32_t fp_ = 0;
+    uint32_t p_ = 0;
+    uint32_t r_ = 0;
+
+    uint8_t* allocation_ = nullptr;  // guard + stack block + guard
+};
