@@ -1,0 +1,47 @@
+#include "files/archive_search.h"
+
+#include "files/pak_reader.h"
+#include "platform/os.h"
+
+namespace pak {
+namespace {
+
+// The part before the last backslash, or else before the last slash; npos
+// when there is neither.
+size_t DirectoryEnd(const std::string& path) {
+    size_t cut = path.rfind('\\');
+    if (cut == std::string::npos) cut = path.rfind('/');
+    return cut;
+}
+
+}  // namespace
+
+bool OpenInnermostArchive(const std::string& request, OrvHandle* archive, std::string* relativeName) {
+    std::string candidate = request;
+    for (;;) {
+        size_t cut = DirectoryEnd(candidate);
+        if (cut == std::string::npos) return false;
+        std::string directory = candidate.substr(0, cut);
+        candidate = directory + ".pak";
+        OrvHandle handle = os::FileOpen(candidate.c_str(), ORV_GENERIC_READ, ORV_OPEN_EXISTING, ORV_FILE_SHARE_READ,
+                                        ORV_FILE_ATTRIBUTE_NORMAL);
+        if (handle != ORV_INVALID_HANDLE) {
+            *archive = handle;
+            *relativeName = request.substr(directory.size() + 1);
+            return true;
+        }
+    }
+}
+
+int LoadFromArchives(const std::string& request, uint8_t** data, uint32_t* size) {
+    *data = nullptr;
+    *size = 0;
+    OrvHandle archive = ORV_INVALID_HANDLE;
+    std::string relativeName;
+    if (!OpenInnermostArchive(request, &archive, &relativeName)) return kNotFound;
+    int result = LoadEntry(archive, relativeName, data, size);
+    os::FileClose(archive);
+    return result;
+}
+
+}  // namespace pak

@@ -1,0 +1,34 @@
+// Reading ".pak" archives of either layout through an open file handle.
+// Both functions check the archive against its length: an index that does
+// not fit in the file makes the archive unrecognised, and an entry whose data
+// run past the end is never delivered.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "files/pak_format.h"
+#include "plugin/orv_types.h"
+
+namespace pak {
+
+enum Result { kFound = 0, kNotFound = 1, kUnrecognised = 2 };
+
+struct Entry {
+    std::string name;  // as stored, decoded, up to its first zero byte
+    uint32_t offset;
+    uint32_t size;
+};
+
+// Reads the whole index in order. kFound, or kUnrecognised for an unknown
+// header or an index that does not fit.
+int ReadIndex(OrvHandle archive, Layout* layout, std::vector<Entry>* entries);
+
+// Looks up relativeName as the engine does (ASCII case-insensitive; slashes
+// become backslashes for the variable layout only) and loads the first
+// matching entry's bytes into a new[] buffer of max(size, 1) bytes.
+// kFound, kNotFound (no entry, or its data do not fit or cannot be read),
+// or kUnrecognised.
+int LoadEntry(OrvHandle archive, const std::string& relativeName, uint8_t** data, uint32_t* size);
+
+}  // namespace pak
