@@ -1,0 +1,73 @@
+// Loading, registering and releasing the plug-in DLLs of a program.
+//
+// Windows: LoadLibraryA with the name as the program wrote it (the system's
+// library search: the program's directory, then the current one, ...).
+// Host build: the same file name, looked up first next to the program file
+// and then in the current directory, so "draw.dll" in a program loads a
+// shared object literally named "draw.dll".
+#include "platform/os.h"
+#include "script/runtime/script_engine.h"
+
+void* CScriptEngineImpl::LoadLibraryFor(const std::string& name) {
+#if defined(_WIN32)
+    return os::LibraryLoad(name.c_str());
+#else
+    const bool hasDirectory = name.find('/') != std::string::npos || name.find('\\') != std::string::npos;
+    if (!hasDirectory) {
+        const std::string besideProgram = os::ModuleDirectory() + "/" + name;
+        if (os::FileExists(besideProgram.c_str())) return os::LibraryLoad(besideProgram.c_str());
+    }
+    return os::LibraryLoad(name.c_str());
+#endif
+}
+
+int CScriptEngineImpl::LoadPlugIns(const std::vector<std::string>& dlls, std::string* failedName) {
+    for (const std::string& name : dlls) {
+        void* module = LoadLibraryFor(name);
+        int code = 0;
+        if (module == nullptr) {
+            code = 1;
+        } else {
+            // Listed before registering, so a module whose registration
+            // fails is still released.
+            modules_.push_back(module);
+            moduleNames_.push_back(name);
+            auto reg = reinterpret_cast<RegisterScriptNamespaceProc>(
+                os::LibrarySymbol(module, "RegisterScriptNamespace"));
+            if (reg == nullptr) {
+                code = 2;
+            } else {
+                registeringModule_ = module;
+                code = reg(this);
+                registeringModule_ = nullptr;
+            }
+        }
+        if (code != 0) {
+            if (failedName != nullptr) *failedName = name;
+            return code;
+        }
+    }
+    return 0;
+}
+
+void CScriptEngineImpl::HandOutPlugInManager(CPlugInManager* manager) {
+    for (void* module : modules_) {
+        auto set = reinterpret_cast<SetPlugInManagerProc>(os::LibrarySymbol(module, "SetPlugInManager"));
+        if (set != nullptr) set(manager);
+    }
+}
+
+void CScriptEngineImpl::ReleasePlugIns() {
+    for (auto it = modules_.rbegin(); it != modules_.rend(); ++it) {
+        auto uninit = reinterpret_cast<UninitializeScriptProc>(os::LibrarySymbol(*it, "UninitializeScript"));
+        if (uninit != nullptr) uninit();
+    }
+    for (auto it = modules_.rbegin(); it != modules_.rend(); ++it) {
+        // The module's code goes away with it: its user functions must never
+        // be called again.
+        for (const auto& ns : namespaces_) ns->RemoveFunctionsOf(*it);
+        os::LibraryFree(*it);
+    }
+    modules_.clear();
+    moduleNames_.clear();
+}

@@ -1,0 +1,439 @@
+#include "script/runtime/script_machine.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include "plugin/CUserFunction.h"
+#include "script/runtime/instruction_set.h"
+#include "script/runtime/runtime_messages.h"
+#include "script/runtime/warning.h"
+
+static_assert(sizeof(void*) == 4, "script words hold machine addresses");
+
+namespace {
+
+// Script addresses may be unaligned (string literals and the globals next to
+// them are packed), so every word goes through memcpy.
+inline uint32_t LoadWord(uint32_t address) {
+    uint32_t value;
+    memcpy(&value, reinterpret_cast<const void*>(address), 4);
+    return value;
+}
+
+inline void StoreWord(uint32_t address, uint32_t value) {
+    memcpy(reinterpret_cast<void*>(address), &value, 4);
+}
+
+inline uint32_t ToAddress(const void* pointer) { return reinterpret_cast<uint32_t>(pointer); }
+
+inline int32_t AsInt(uint32_t value) { return static_cast<int32_t>(value); }
+
+// Signed division and remainder that never fault: x / 0 is handled by the
+// caller, INT_MIN / -1 wraps to INT_MIN with remainder 0.
+inline uint32_t DivideWrapping(uint32_t t, uint32_t s) {
+    if (AsInt(s) == -1) return 0u - t;
+    return static_cast<uint32_t>(AsInt(t) / AsInt(s));
+}
+
+inline uint32_t RemainderWrapping(uint32_t t, uint32_t s) {
+    if (AsInt(s) == -1) return 0;
+    return static_cast<uint32_t>(AsInt(t) % AsInt(s));
+}
+
+}  // namespace
+
+CScriptMachineImpl::~CScriptMachineImpl() { free(allocation_); }
+
+bool CScriptMachineImpl::AllocateStack(uint32_t bytes) {
+    free(allocation_);
+    allocation_ = nullptr;
+    stackSize_ = stackBottom_ = sp_ = fp_ = p_ = 0;
+    bytes &= ~3u;
+    allocation_ = static_cast<uint8_t*>(calloc(1, bytes + 2 * kGuardBytes));
+    if (allocation_ == nullptr) return false;
+    stackSize_ = bytes;
+    stackBottom_ = ToAddress(allocation_ + kGuardBytes);
+    fp_ = stackBottom_;
+    sp_ = p_ = stackBottom_ + stackSize_;
+    return true;
+}
+
+bool CScriptMachineImpl::InStackArea(uint32_t address) const {
+    if (allocation_ == nullptr) return false;
+    uint32_t low = ToAddress(allocation_);
+    uint32_t high = low + stackSize_ + 2 * kGuardBytes;
+    return address >= low && address <= high - 4;
+}
+
+void CScriptMachineImpl::StoreStackWord(uint32_t address, uint32_t value) {
+    if (InStackArea(address)) StoreWord(address, value);
+}
+
+uint32_t CScriptMachineImpl::LoadStackWord(uint32_t address) const {
+    return InStackArea(address) ? LoadWord(address) : 0;
+}
+
+void CScriptMachineImpl::SetIP(void* address) { ip_ = ToAddress(address); }
+
+void* CScriptMachineImpl::GetIP() { return reinterpret_cast<void*>(ip_); }
+
+void CScriptMachineImpl::PushFrame() {
+    sp_ -= 8;
+    StoreStackWord(sp_, p_);
+    StoreStackWord(sp_ + 4, ip_);
+}
+
+void CScriptMachineImpl::PopFrame() {
+    p_ = LoadStackWord(sp_);
+    ip_ = LoadStackWord(sp_ + 4);
+    sp_ += 8;
+}
+
+void CScriptMachineImpl::PushBaseFrame() {
+    sp_ -= 4;
+    StoreStackWord(sp_, 0);
+    p_ = sp_;
+}
+
+void* CScriptMachineImpl::GetSP() { return reinterpret_cast<void*>(sp_); }
+
+int CScriptMachineImpl::GetArgInt(int index) {
+    return AsInt(LoadStackWord(sp_ + 4u * static_cast<uint32_t>(index)));
+}
+
+void* CScriptMachineImpl::GetArgPointer(int index) {
+    return reinterpret_cast<void*>(LoadStackWord(sp_ + 4u * static_cast<uint32_t>(index)));
+}
+
+const char* CScriptMachineImpl::GetArgString(int index) {
+    return reinterpret_cast<const char*>(LoadStackWord(sp_ + 4u * static_cast<uint32_t>(index)));
+}
+
+void CScriptMachineImpl::Push(int value) {
+    sp_ -= 4;
+    StoreStackWord(sp_, static_cast<uint32_t>(value));
+}
+
+void CScriptMachineImpl::PushArray(const int* words, int count) {
+    if (count <= 0) return;
+    sp_ -= 4u * static_cast<uint32_t>(count);
+    for (int i = 0; i < count; ++i) {
+        StoreStackWord(sp_ + 4u * static_cast<uint32_t>(i), static_cast<uint32_t>(words[i]));
+    }
+}
+
+void CScriptMachineImpl::Pop() { sp_ += 4; }
+
+int CScriptMachineImpl::PopN(int count) {
+    sp_ += 4u * static_cast<uint32_t>(count);
+    return count;
+}
+
+void CScriptMachineImpl::SetProgram(void* image) { base_ = ip_ = ToAddress(image); }
+
+int CScriptMachineImpl::GetResult() { return AsInt(r_); }
+
+void CScriptMachineImpl::SetRegisters(uint32_t sp, uint32_t fp, uint32_t p) {
+    sp_ = sp;
+    fp_ = fp;
+    p_ = p;
+}
+
+// The interpreter. IP, SP, FP and P live in locals while instructions run and
+// are written back to the state record whenever code outside the loop can see
+// them (user function calls) and when the run ends.
+#if defined(__GNUC__) && !defined(ORV_VM_PORTABLE_DISPATCH)
+#define ORV_VM_COMPUTED_GOTO 1
+#else
+#define ORV_VM_COMPUTED_GOTO 0
+#endif
+
+int CScriptMachineImpl::Run() {
+    r_ = 0;
+    const uint32_t b = base_;
+    const uint32_t bottom = stackBottom_;
+    uint32_t ip = ip_;
+    uint32_t sp = sp_;
+    uint32_t fp = fp_;
+    uint32_t p = p_;
+    uint32_t op;
+    int result = 0;
+
+#define SYNC_OUT() (ip_ = ip, sp_ = sp, fp_ = fp, p_ = p)
+#define SYNC_IN() (ip = ip_, sp = sp_, fp = fp_, p = p_)
+#define OPERAND(i) LoadWord(ip + 4u * (i))
+#define T LoadWord(sp)
+#define S LoadWord(sp + 4)
+#define PUSH(v) (sp -= 4, StoreWord(sp, (v)))
+    // Two-operand instruction: combine T and S, leave the result where S was.
+#define BINARY(expr)                        \
+    {                                       \
+        const uint32_t t = T;               \
+        const uint32_t s = S;               \
+        sp += 4;                            \
+        StoreWord(sp, (expr));              \
+    }
+
+#if ORV_VM_COMPUTED_GOTO
+    static const void* const kDispatch[kScriptOpcodeCount] = {
+        &&L_SC_Call,   &&L_SC_CallUF, &&L_SC_SUSPEND, &&L_SC_RET,    &&L_SC_RETNUM, &&L_SC_LoadG,
+        &&L_SC_LoadGM, &&L_SC_LoadF,  &&L_SC_LoadFM,  &&L_SC_LoadP,  &&L_SC_LoadPM, &&L_SC_LoadV,
+        &&L_SC_Store,  &&L_SC_Ref,    &&L_SC_Add,     &&L_SC_Sub,    &&L_SC_Mul,    &&L_SC_Div,
+        &&L_SC_Mod,    &&L_SC_And,    &&L_SC_Or,      &&L_SC_Xor,    &&L_SC_Not,    &&L_SC_Minus,
+        &&L_SC_Inc,    &&L_SC_Dec,    &&L_SC_RShift,  &&L_SC_LShift, &&L_SC_CmpE,   &&L_SC_CmpNE,
+        &&L_SC_CmpGT,  &&L_SC_CmpGE,  &&L_SC_CmpLT,   &&L_SC_CmpLE,  &&L_SC_LogAnd, &&L_SC_LogOr,
+        &&L_SC_SUBFP,  &&L_SC_AddFP,  &&L_SC_Pop,     &&L_SC_JMP,    &&L_SC_JNZ,    &&L_SC_JZ,
+    };
+#define CASE(name) L_##name:
+#define NEXT() goto dispatch
+#else
+#define CASE(name) case name:
+#define NEXT() continue
+#endif
+
+    for (;;) {
+#if ORV_VM_COMPUTED_GOTO
+    dispatch:
+#endif
+        if (sp < bottom || sp < fp) goto stack_fault;
+        op = LoadWord(ip);
+        ip += 4;
+#if ORV_VM_COMPUTED_GOTO
+        if (op - 1u >= static_cast<uint32_t>(kScriptOpcodeCount)) goto invalid_opcode;
+        goto* kDispatch[op - 1u];
+#else
+        switch (op) {
+#endif
+        CASE(SC_Call) {
+            const uint32_t n = OPERAND(0);
+            const uint32_t target = OPERAND(1);
+            sp -= 8;
+            StoreWord(sp, p);
+            StoreWord(sp + 4, ip + 8);
+            ip = b + target;
+            p = sp + n;
+            NEXT();
+        }
+        CASE(SC_CallUF) {
+            const uint32_t cell = LoadWord(b + OPERAND(0));
+            const int argc = AsInt(OPERAND(1));
+            const uint32_t bytes = OPERAND(2);
+            if (cell == 0) goto unbound_cell;
+            CUserFunction* function = reinterpret_cast<CUserFunction*>(cell);
+            SYNC_OUT();
+            const int value = function->GetFunction()(argc, this);
+            SYNC_IN();
+            sp = sp + bytes - 4;
+            StoreWord(sp, static_cast<uint32_t>(value));
+            ip += 12;
+            NEXT();
+        }
+        CASE(SC_SUSPEND) {
+            result = 1;
+            goto finish;
+        }
+        CASE(SC_RET) {
+            const uint32_t savedP = T;
+            if (savedP == 0) {
+                sp += 4;
+                r_ = 0;
+                result = 0;
+                goto finish;
+            }
+            const uint32_t returnTo = S;
+            sp = p - 4;
+            p = savedP;
+            ip = returnTo;
+            StoreWord(sp, 0);
+            NEXT();
+        }
+        CASE(SC_RETNUM) {
+            const uint32_t value = T;
+            const uint32_t savedP = S;
+            if (savedP == 0) {
+                sp += 8;
+                r_ = value;
+                result = 0;
+                goto finish;
+            }
+            const uint32_t returnTo = LoadWord(sp + 8);
+            sp = p - 4;
+            p = savedP;
+            ip = returnTo;
+            StoreWord(sp, value);
+            NEXT();
+        }
+        CASE(SC_LoadG) {
+            PUSH(b + OPERAND(0));
+            ip += 4;
+            NEXT();
+        }
+        CASE(SC_LoadGM) {
+            PUSH(LoadWord(b + OPERAND(0)));
+            ip += 4;
+            NEXT();
+        }
+        CASE(SC_LoadF) {
+            PUSH(fp + OPERAND(0));
+            ip += 4;
+            NEXT();
+        }
+        CASE(SC_LoadFM) {
+            PUSH(LoadWord(fp + OPERAND(0)));
+            ip += 4;
+            NEXT();
+        }
+        CASE(SC_LoadP) {
+            PUSH(p + OPERAND(0));
+            ip += 4;
+            NEXT();
+        }
+        CASE(SC_LoadPM) {
+            PUSH(LoadWord(p + OPERAND(0)));
+            ip += 4;
+            NEXT();
+        }
+        CASE(SC_LoadV) {
+            PUSH(OPERAND(0));
+            ip += 4;
+            NEXT();
+        }
+        CASE(SC_Store) {
+            const uint32_t address = T;
+            StoreWord(address, S);
+            sp += 4;
+            NEXT();
+        }
+        CASE(SC_Ref) {
+            StoreWord(sp, LoadWord(T));
+            NEXT();
+        }
+        CASE(SC_Add) BINARY(s + t) NEXT();
+        CASE(SC_Sub) BINARY(t - s) NEXT();
+        CASE(SC_Mul) BINARY(s * t) NEXT();
+        CASE(SC_Div) {
+            const uint32_t t = T;
+            const uint32_t s = S;
+            uint32_t value = 0;
+            if (s == 0) {
+                SYNC_OUT();
+                ShowWarning(kMsgDivisionByZero);
+            } else {
+                value = DivideWrapping(t, s);
+            }
+            sp += 4;
+            StoreWord(sp, value);
+            NEXT();
+        }
+        CASE(SC_Mod) {
+            const uint32_t t = T;
+            const uint32_t s = S;
+            uint32_t value = 0;
+            if (s == 0) {
+                SYNC_OUT();
+                ShowWarning(kMsgDivisionByZero);
+            } else {
+                value = RemainderWrapping(t, s);
+            }
+            sp += 4;
+            StoreWord(sp, value);
+            NEXT();
+        }
+        CASE(SC_And) BINARY(s & t) NEXT();
+        CASE(SC_Or) BINARY(s | t) NEXT();
+        CASE(SC_Xor) BINARY(s ^ t) NEXT();
+        CASE(SC_Not) {
+            StoreWord(sp, T == 0 ? 1u : 0u);
+            NEXT();
+        }
+        CASE(SC_Minus) {
+            StoreWord(sp, 0u - T);
+            NEXT();
+        }
+        CASE(SC_Inc) {
+            const uint32_t address = T;
+            StoreWord(address, LoadWord(address) + 1u);
+            NEXT();
+        }
+        CASE(SC_Dec) {
+            const uint32_t address = T;
+            StoreWord(address, LoadWord(address) - 1u);
+            NEXT();
+        }
+        CASE(SC_RShift) BINARY(static_cast<uint32_t>(AsInt(t) >> (s & 31u))) NEXT();
+        CASE(SC_LShift) BINARY(t << (s & 31u)) NEXT();
+        CASE(SC_CmpE) BINARY(t == s ? 1u : 0u) NEXT();
+        CASE(SC_CmpNE) BINARY(t != s ? 1u : 0u) NEXT();
+        CASE(SC_CmpGT) BINARY(AsInt(t) > AsInt(s) ? 1u : 0u) NEXT();
+        CASE(SC_CmpGE) BINARY(AsInt(t) >= AsInt(s) ? 1u : 0u) NEXT();
+        CASE(SC_CmpLT) BINARY(AsInt(t) < AsInt(s) ? 1u : 0u) NEXT();
+        CASE(SC_CmpLE) BINARY(AsInt(t) <= AsInt(s) ? 1u : 0u) NEXT();
+        CASE(SC_LogAnd) BINARY((t != 0 && s != 0) ? 1u : 0u) NEXT();
+        CASE(SC_LogOr) BINARY((t != 0 || s != 0) ? 1u : 0u) NEXT();
+        CASE(SC_SUBFP) {
+            fp -= OPERAND(0);
+            ip += 4;
+            NEXT();
+        }
+        CASE(SC_AddFP) {
+            fp += OPERAND(0);
+            ip += 4;
+            NEXT();
+        }
+        CASE(SC_Pop) {
+            sp += 4;
+            NEXT();
+        }
+        CASE(SC_JMP) {
+            ip = b + OPERAND(0);
+            NEXT();
+        }
+        CASE(SC_JNZ) {
+            const uint32_t v = T;
+            sp += 4;
+            ip = v != 0 ? b + OPERAND(0) : ip + 4;
+            NEXT();
+        }
+        CASE(SC_JZ) {
+            const uint32_t v = T;
+            sp += 4;
+            ip = v == 0 ? b + OPERAND(0) : ip + 4;
+            NEXT();
+        }
+#if !ORV_VM_COMPUTED_GOTO
+        default:
+            goto invalid_opcode;
+        }
+#endif
+    }
+
+stack_fault:
+    SYNC_OUT();
+    ShowWarning(kMsgStackFault);
+    return 0;
+
+unbound_cell:
+    // A native call whose cell was never bound (a program run without
+    // binding): nothing to call.
+invalid_opcode:
+    // The instruction's own word stays the next one to execute, so a later
+    // Run reports it again instead of running past it.
+    ip -= 4;
+    SYNC_OUT();
+    ShowWarning(kMsgInvalidInstruction);
+    return 0;
+
+finish:
+    SYNC_OUT();
+    return result;
+
+#undef SYNC_OUT
+#undef SYNC_IN
+#undef OPERAND
+#undef T
+#undef S
+#undef PUSH
+#undef BINARY
+#undef CASE
+#undef NEXT
+}

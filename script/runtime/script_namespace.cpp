@@ -1,0 +1,69 @@
+#include "script/runtime/script_namespace.h"
+
+#include <algorithm>
+
+std::string* CUserFunctionImpl::GetName(std::string* name) {
+    if (name != nullptr) *name = name_;
+    return name;
+}
+
+std::string* CScriptNamespaceImpl::GetName(std::string* name) {
+    if (name != nullptr) *name = name_;
+    return name;
+}
+
+int CScriptNamespaceImpl::AddFunction(const std::string& name, UserFunctionProc function) {
+    if (Find(name) != nullptr) return 1;
+    const SymbolOwner owner = owners_ ? owners_->CurrentOwner() : nullptr;
+    members_.push_back(std::make_shared<CUserFunctionImpl>(name, function, owner));
+    return 0;
+}
+
+int CScriptNamespaceImpl::AddNamespace(const std::string& name, CScriptNamespace** out) {
+    if (CScriptSymbol* existing = Find(name)) {
+        if (out != nullptr && existing->GetType() == SYMBOL_NAMESPACE) {
+            *out = static_cast<CScriptNamespace*>(existing);
+        }
+        return 1;
+    }
+    auto created = std::make_shared<CScriptNamespaceImpl>(name, owners_);
+    if (out != nullptr) *out = created.get();
+    members_.push_back(std::move(created));
+    return 0;
+}
+
+CScriptSymbol* CScriptNamespaceImpl::Find(const std::string& name) {
+    for (const auto& member : members_) {
+        const std::string& memberName = member->GetType() == SYMBOL_NAMESPACE
+                                            ? static_cast<CScriptNamespaceImpl*>(member.get())->Name()
+                                            : static_cast<CUserFunctionImpl*>(member.get())->Name();
+        if (memberName == name) return member.get();
+    }
+    return nullptr;
+}
+
+CUserFunction* CScriptNamespaceImpl::FindFunction(const std::string& name) {
+    CScriptSymbol* symbol = Find(name);
+    return symbol && symbol->GetType() == SYMBOL_USER_FUNCTION ? static_cast<CUserFunction*>(symbol) : nullptr;
+}
+
+CScriptNamespace* CScriptNamespaceImpl::FindNamespace(const std::string& name) {
+    CScriptSymbol* symbol = Find(name);
+    return symbol && symbol->GetType() == SYMBOL_NAMESPACE ? static_cast<CScriptNamespace*>(symbol) : nullptr;
+}
+
+int CScriptNamespaceImpl::RemoveFunctionsOf(SymbolOwner owner) {
+    int removed = 0;
+    for (const auto& member : members_) {
+        if (member->GetType() == SYMBOL_NAMESPACE) {
+            removed += static_cast<CScriptNamespaceImpl*>(member.get())->RemoveFunctionsOf(owner);
+        }
+    }
+    const auto end = std::remove_if(members_.begin(), members_.end(), [owner](const auto& member) {
+        return member->GetType() == SYMBOL_USER_FUNCTION &&
+               static_cast<CUserFunctionImpl*>(member.get())->Owner() == owner;
+    });
+    removed += static_cast<int>(members_.end() - end);
+    members_.erase(end, members_.end());
+    return removed;
+}
