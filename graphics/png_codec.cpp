@@ -34,7 +34,7 @@ struct PngWriteState {
     int width;
     int height;
     int colorType;
-    png_bytep* rows;  // freed by WritePng
+    png_bytep* rows;  // owned by WritePng
 };
 
 // ---- reading ----------------------------------------------------------------
@@ -197,7 +197,7 @@ int WritePng(CImage* image, CFile* stream) {
         bits = opaque.data();
     }
 
-    std::vector<png_bytep> rows(size_t(height));
+    std::vector<png_bytep> rows(static_cast<size_t>(height));
     for (int y = 0; y < height; ++y) rows[size_t(y)] = bits + size_t(y) * size_t(pitch);
     PngWriteState state = {stream, width, height, colorType, rows.data()};
     return EncodePng(&state);

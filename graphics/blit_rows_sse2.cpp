@@ -1,0 +1,248 @@
+// Packed loops for 32-bit destinations: four pixels per step on 16-bit
+// lanes. Every loop gives exactly the bytes of the portable loop of the same
+// operation and format pair (the packed formulas are exact in 16 bits); the
+// last pixels of a row that do not fill a step go through the portable loop.
+//
+// This file is compiled with SSE2 enabled and is only entered after the
+// processor has been found to support it.
+#include <emmintrin.h>
+#include <string.h>
+
+#include "graphics/blit_rows.h"
+#include "graphics/pixel_format.h"
+
+namespace {
+
+struct Consts {
+    __m128i zero, c255, rgb, alpha;
+    __m128i color16;  // the colour's channels on 16-bit lanes (alpha lane 0)
+    __m128i color8;   // the colour's channels as bytes (alpha byte 0)
+    __m128i k16;      // the opacity on every lane
+};
+
+inline Consts MakeConsts(const RowArgs& a) {
+    Consts c;
+    c.zero = _mm_setzero_si128();
+    c.c255 = _mm_set1_epi16(255);
+    c.rgb = _mm_set1_epi32(0x00FFFFFF);
+    c.alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    c.color8 = _mm_set1_epi32(static_cast<int>(a.color & 0x00FFFFFFu));
+    c.color16 = _mm_unpacklo_epi8(c.color8, c.zero);
+    c.k16 = _mm_set1_epi16(static_cast<short>(a.k));
+    return c;
+}
+
+inline __m128i Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline void Store(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+
+// The alpha of each of the two pixels on a 16-bit vector, on all its lanes.
+inline __m128i SpreadAlpha(__m128i px16) {
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(px16, 0xFF), 0xFF);
+}
+
+// P(a, x, y) = (a x + (255 - a) y + 255) >> 8 on 16-bit lanes.
+inline __m128i PackedBlend(const Consts& c, __m128i a, __m128i x, __m128i y) {
+    __m128i sum = _mm_add_epi16(_mm_mullo_epi16(a, x), _mm_mullo_epi16(_mm_sub_epi16(c.c255, a), y));
+    return _mm_srli_epi16(_mm_add_epi16(sum, c.c255), 8);
+}
+
+// S(x, a) = (x a + 255) >> 8 on 16-bit lanes.
+inline __m128i PackedScale(const Consts& c, __m128i x, __m128i a) {
+    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(x, a), c.c255), 8);
+}
+
+// The fourth byte: 0 on BGRX32; the destination's own alpha kept on BGRA32.
+template <int D>
+inline __m128i FixFourth(const Consts& c, __m128i result, __m128i dst) {
+    if (D == BGRX32) return _mm_and_si128(result, c.rgb);
+    return _mm_or_si128(_mm_and_si128(result, c.rgb), _mm_and_si128(dst, c.alpha));
+}
+
+// The mask values of four pixels, spread over the channel lanes of the two
+// pixel pairs.
+template <int S>
+inline void MaskLanes(const Consts& c, const uint8_t* mask, __m128i* lo, __m128i* hi) {
+    if (S == Gray8) {
+        int32_t word;
+        memcpy(&word, mask, 4);
+        __m128i m = _mm_unpacklo_epi8(_mm_cvtsi32_si128(word), c.zero);  // m0 m1 m2 m3
+        m = _mm_unpacklo_epi16(m, m);                                    // m0 m0 m1 m1 ...
+        *lo = _mm_unpacklo_epi32(m, m);
+        *hi = _mm_unpackhi_epi32(m, m);
+    } else {
+        __m128i s = Load(mask);
+        *lo = SpreadAlpha(_mm_unpacklo_epi8(s, c.zero));
+        *hi = SpreadAlpha(_mm_unpackhi_epi8(s, c.zero));
+    }
+}
+
+// Four pixels of each packed rule. d: destination pixels, s: source or mask
+// at the same position.
+template <int Op, int D, int S>
+inline __m128i Step(const Consts& c, __m128i d, const uint8_t* s) {
+    const __m128i dl = _mm_unpacklo_epi8(d, c.zero), dh = _mm_unpackhi_epi8(d, c.zero);
+    if (Op == kOpBlend) {  // BGRX32 from BGRA32
+        const __m128i sv = Load(s);
+        const __m128i a = _mm_and_si128(sv, c.alpha);
+        const int opaque = _mm_movemask_epi8(_mm_cmpeq_epi32(a, c.alpha));
+        if (opaque == 0xFFFF) return _mm_and_si128(sv, c.rgb);
+        const int clear = _mm_movemask_epi8(_mm_cmpeq_epi32(a, c.zero));
+        if (clear == 0xFFFF) return _mm_and_si128(d, c.rgb);
+        const __m128i sl = _mm_unpacklo_epi8(sv, c.zero), sh = _mm_unpackhi_epi8(sv, c.zero);
+        const __m128i rl = PackedBlend(c, SpreadAlpha(sl), sl, dl);
+        const __m128i rh = PackedBlend(c, SpreadAlpha(sh), sh, dh);
+        return _mm_and_si128(_mm_packus_epi16(rl, rh), c.rgb);
+    } else if (Op == kOpBlendOpacity) {  // BGRX32 from BGRX32 or BGRA32
+        const __m128i sv = Load(s);
+        const __m128i sl = _mm_unpacklo_epi8(sv, c.zero), sh = _mm_unpackhi_epi8(sv, c.zero);
+        __m128i al = c.k16, ah = c.k16;
+        if (S == BGRA32) {
+            al = _mm_srli_epi16(_mm_mullo_epi16(c.k16, SpreadAlpha(sl)), 8);
+            ah = _mm_srli_epi16(_mm_mullo_epi16(c.k16, SpreadAlpha(sh)), 8);
+        }
+        const __m128i rl = PackedBlend(c, al, sl, dl);
+        const __m128i rh = PackedBlend(c, ah, sh, dh);
+        return _mm_and_si128(_mm_packus_epi16(rl, rh), c.rgb);
+    } else if (Op == kOpBlendAdd || Op == kOpBlendSub) {  // BGRX32
+        __m128i sv = Load(s);
+        if (S == BGRA32) {
+            const __m128i sl = _mm_unpacklo_epi8(sv, c.zero), sh = _mm_unpackhi_epi8(sv, c.zero);
+            sv = _mm_packus_epi16(PackedScale(c, sl, SpreadAlpha(sl)), PackedScale(c, sh, SpreadAlpha(sh)));
+        }
+        const __m128i r = Op == kOpBlendAdd ? _mm_adds_epu8(d, sv) : _mm_subs_epu8(sv, d);
+        return _mm_and_si128(r, c.rgb);
+    } else if (Op == kOpFillRectOpacity) {
+        const __m128i kc = _mm_mullo_epi16(c.k16, c.color16);
+        const __m128i inv = _mm_sub_epi16(c.c255, c.k16);
+        const __m128i rl = _mm_srli_epi16(_mm_add_epi16(kc, _mm_mullo_epi16(inv, dl)), 8);
+        const __m128i rh = _mm_srli_epi16(_mm_add_epi16(kc, _mm_mullo_epi16(inv, dh)), 8);
+        return FixFourth<D>(c, _mm_packus_epi16(rl, rh), d);
+    } else if (Op == kOpFillRectAdd) {
+        return FixFourth<D>(c, _mm_adds_epu8(d, c.color8), d);
+    } else if (Op == kOpFillRectSub) {
+        return FixFourth<D>(c, _mm_subs_epu8(d, c.color8), d);
+    } else {  // mask operations
+        __m128i ml, mh;
+        MaskLanes<S>(c, s, &ml, &mh);
+        if (Op == kOpFillMaskOpacity) {
+            ml = _mm_srli_epi16(_mm_mullo_epi16(c.k16, ml), 8);
+            mh = _mm_srli_epi16(_mm_mullo_epi16(c.k16, mh), 8);
+        }
+        __m128i rl, rh;
+        if (Op == kOpFillMask || Op == kOpFillMaskOpacity) {
+            rl = PackedBlend(c, ml, c.color16, dl);
+            rh = PackedBlend(c, mh, c.color16, dh);
+            return FixFourth<D>(c, _mm_packus_epi16(rl, rh), d);
+        }
+        const __m128i add = _mm_packus_epi16(PackedScale(c, c.color16, ml), PackedScale(c, c.color16, mh));
+        const __m128i r = Op == kOpFillMaskAdd ? _mm_adds_epu8(d, add) : _mm_subs_epu8(add, d);
+        return FixFourth<D>(c, r, d);
+    }
+}
+
+template <int S>
+constexpr int SourceBytes() { return S == Gray8 ? 1 : S == None ? 0 : 4; }
+
+template <int Op, int D, int S>
+void Sse2Row(uint8_t* dst, const uint8_t* src, int count, const RowArgs& args) {
+    const Consts c = MakeConsts(args);
+    constexpr int sb = SourceBytes<S>();
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        uint8_t* d = dst + i * 4;
+        Store(d, Step<Op, D, S>(c, Load(d), src + i * sb));
+    }
+    if (i < count) {
+        static const RowFn tail = SelectScalarRow(static_cast<BlitOp>(Op), D, S);
+        tail(dst + i * 4, src + i * sb, count - i, args);
+    }
+}
+
+// FillRect, and conversions that only set or clear the fourth byte.
+template <int D>
+void Sse2Fill(uint8_t* dst, const uint8_t*, int count, const RowArgs& args) {
+    const uint32_t word = (args.color & 0x00FFFFFFu) | (D == BGRA32 ? 0xFF000000u : 0u);
+    const __m128i v = _mm_set1_epi32(static_cast<int>(word));
+    int i = 0;
+    for (; i + 4 <= count; i += 4) Store(dst + i * 4, v);
+    for (; i < count; ++i) memcpy(dst + i * 4, &word, 4);
+}
+
+template <bool Opaque>
+void Sse2SetFourth(uint8_t* dst, const uint8_t* src, int count, const RowArgs&) {
+    const __m128i keep = _mm_set1_epi32(0x00FFFFFF);
+    const __m128i set = _mm_set1_epi32(Opaque ? static_cast<int>(0xFF000000u) : 0);
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+        Store(dst + i * 4, _mm_or_si128(_mm_and_si128(Load(src + i * 4), keep), set));
+    for (; i < count; ++i) {
+        uint32_t w;
+        memcpy(&w, src + i * 4, 4);
+        w = (w & 0x00FFFFFFu) | (Opaque ? 0xFF000000u : 0u);
+        memcpy(dst + i * 4, &w, 4);
+    }
+}
+
+}  // namespace
+
+RowFn SelectSse2Row(BlitOp op, int d, int s) {
+    const bool d32 = d == BGRX32 || d == BGRA32;
+    const bool s32 = s == BGRX32 || s == BGRA32;
+    switch (op) {
+    case kOpCopy:
+        if (d == BGRX32 && s == BGRA32) return &Sse2SetFourth<false>;
+        if (d == BGRA32 && s == BGRX32) return &Sse2SetFourth<true>;
+        return nullptr;
+    case kOpBlend:
+        if (d == BGRX32 && s == BGRA32) return &Sse2Row<kOpBlend, BGRX32, BGRA32>;
+        if (d == BGRA32 && s32) return &Sse2SetFourth<true>;
+        return nullptr;
+    case kOpBlendOpacity:
+        if (d == BGRX32 && s == BGRX32) return &Sse2Row<kOpBlendOpacity, BGRX32, BGRX32>;
+        if (d == BGRX32 && s == BGRA32) return &Sse2Row<kOpBlendOpacity, BGRX32, BGRA32>;
+        return nullptr;
+    case kOpBlendAdd:
+        if (d == BGRX32 && s == BGRX32) return &Sse2Row<kOpBlendAdd, BGRX32, BGRX32>;
+        if (d == BGRX32 && s == BGRA32) return &Sse2Row<kOpBlendAdd, BGRX32, BGRA32>;
+        return nullptr;
+    case kOpBlendSub:
+        if (d == BGRX32 && s == BGRX32) return &Sse2Row<kOpBlendSub, BGRX32, BGRX32>;
+        if (d == BGRX32 && s == BGRA32) return &Sse2Row<kOpBlendSub, BGRX32, BGRA32>;
+        return nullptr;
+    case kOpFillRect:
+        if (d == BGRX32) return &Sse2Fill<BGRX32>;
+        if (d == BGRA32) return &Sse2Fill<BGRA32>;
+        return nullptr;
+#define ORV_FILL32(OP)                                          \
+    case OP:                                                    \
+        if (d == BGRX32 && s == None) return &Sse2Row<OP, BGRX32, None>; \
+        if (d == BGRA32 && s == None) return &Sse2Row<OP, BGRA32, None>; \
+        return nullptr;
+        ORV_FILL32(kOpFillRectOpacity)
+        ORV_FILL32(kOpFillRectAdd)
+        ORV_FILL32(kOpFillRectSub)
+#undef ORV_FILL32
+#define ORV_MASK32(OP, MASK)                                        \
+    if (d == BGRX32 && s == MASK) return &Sse2Row<OP, BGRX32, MASK>; \
+    if (d == BGRA32 && s == MASK) return &Sse2Row<OP, BGRA32, MASK>;
+    case kOpFillMask:
+        ORV_MASK32(kOpFillMask, Gray8)
+        ORV_MASK32(kOpFillMask, BGRA32)
+        return nullptr;
+    case kOpFillMaskOpacity:
+        ORV_MASK32(kOpFillMaskOpacity, Gray8)
+        ORV_MASK32(kOpFillMaskOpacity, BGRA32)
+        return nullptr;
+    case kOpFillMaskAdd:
+        ORV_MASK32(kOpFillMaskAdd, Gray8)
+        ORV_MASK32(kOpFillMaskAdd, BGRA32)
+        return nullptr;
+    case kOpFillMaskSub:
+        ORV_MASK32(kOpFillMaskSub, Gray8)
+        return nullptr;
+#undef ORV_MASK32
+    default:
+        (void)d32;
+        return nullptr;
+    }
+}
