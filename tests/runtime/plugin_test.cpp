@@ -1,0 +1,175 @@
+// The whole plug-in chain with the separately built test plug-ins: a
+// precompiled file names the DLLs, the engine loads and registers them, binds
+// the program's native calls, runs it, and unloads in the documented order.
+// The plug-ins log their events to plugin_log.txt in the working directory.
+#include <gtest/gtest.h>
+
+#include "script/runtime/script_engine.h"
+#include "test_program.h"
+
+namespace {
+
+std::vector<std::string> LogLines() {
+    std::vector<std::string> lines;
+    const std::string text = ReadTextFile("plugin_log.txt");
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// A program that only imports DLLs (plus an empty main).
+int LoadImports(CScriptEngineImpl& engine, std::vector<std::string> dlls) {
+    TestProgram program(16, 0);
+    program.Op(SC_LoadV, {0});
+    program.Op(SC_RETNUM);
+    ProgramSymbols symbols;
+    symbols.dlls = std::move(dlls);
+    return LoadTestProgram(engine, program, symbols);
+}
+
+class PlugInTest : public ::testing::Test {
+protected:
+    void SetUp() override { remove("plugin_log.txt"); }
+    WarningCapture warnings;
+};
+
+TEST_F(PlugInTest, ProgramCallsPlugInFunctionsWithIntPointerAndStringArguments) {
+    CScriptEngineImpl engine;
+    TestProgram program(512, 64);
+    const uint32_t text = program.String("hello");  // unaligned, as the compiler stores it
+    const uint32_t peeked = program.Data(4);
+    program.DataWord(peeked, 1234);
+    const uint32_t inner = program.String("inner");
+    const uint32_t results = program.Data(28);
+    const uint32_t cAdd = program.Data(4), cLen = program.Data(4), cPeek = program.Data(4),
+                   cMul = program.Data(4), cNeg = program.Data(4), cCall = program.Data(4),
+                   cCount = program.Data(4);
+    program.Op(SC_JMP, {0});
+    // inner(x): results[6] = x; return x
+    const uint32_t innerFn = program.Op(SC_AddFP, {0});
+    program.Op(SC_LoadPM, {static_cast<uint32_t>(-4)});
+    program.Op(SC_LoadG, {results + 24});
+    program.Op(SC_Store);
+    program.Op(SC_SUBFP, {0});
+    program.Op(SC_RETNUM);
+    const uint32_t main = program.Op(SC_AddFP, {0});
+    int slot = 0;
+    const auto call = [&](uint32_t cell, std::initializer_list<std::pair<uint32_t, uint32_t>> argsLastFirst) {
+        // each pair: (opcode, operand) pushing one argument, last first
+        for (const auto& a : argsLastFirst) program.Op(a.first, {a.second});
+        const uint32_t argc = static_cast<uint32_t>(argsLastFirst.size());
+        program.Op(SC_CallUF, {cell, argc, 4 * argc});
+        program.Op(SC_LoadG, {results + 4 * static_cast<uint32_t>(slot++)});
+        program.Op(SC_Store);
+        program.Op(SC_Pop);
+    };
+    call(cAdd, {{SC_LoadV, 40}, {SC_LoadV, 2}});
+    call(cLen, {{SC_LoadG, text}});
+    call(cPeek, {{SC_LoadG, peeked}});
+    call(cMul, {{SC_LoadV, 7}, {SC_LoadV, static_cast<uint32_t>(-6)}});
+    call(cNeg, {{SC_LoadV, 5}});
+    call(cCount, {{SC_LoadV, 0}, {SC_LoadV, 0}, {SC_LoadV, 0}});
+    program.Op(SC_LoadV, {21});
+    program.Op(SC_LoadG, {inner});
+    program.Op(SC_CallUF, {cCall, 2, 8});
+    program.Op(SC_SUBFP, {0});
+    program.Op(SC_RETNUM);
+    program.Patch(4, main);
+
+    ProgramSymbols symbols;
+    symbols.dlls = {"testplugin.dll"};
+    symbols.functions = {{"inner", innerFn}, {"main", main}};
+    symbols.namespaces = {NamespaceRefOf(
+        "Test", {FunctionRef("Add", cAdd), FunctionRef("StrLen", cLen), FunctionRef("Peek", cPeek),
+                 FunctionRef("ArgCount", cCount), FunctionRef("CallScript", cCall),
+                 NamespaceRefOf("Math", {FunctionRef("Mul", cMul),
+                                         NamespaceRefOf("Deep", {FunctionRef("Neg", cNeg)})})})};
+    ASSERT_EQ(LoadTestProgram(engine, program, symbols), 0);
+    ASSERT_EQ(engine.PlugInCount(), 1u);
+
+    EXPECT_EQ(engine.Machine().Run(), 0);
+    EXPECT_EQ(engine.Machine().GetResult(), 0) << "CallScript: Call returned 0 with result 0";
+    const auto result = [&](int i) { return static_cast<int32_t>(engine.Image().ReadWord(results + 4 * i)); };
+    EXPECT_EQ(result(0), 42);
+    EXPECT_EQ(result(1), 5);
+    EXPECT_EQ(result(2), 1234);
+    EXPECT_EQ(result(3), -42);
+    EXPECT_EQ(result(4), -5);
+    EXPECT_EQ(result(5), 3);
+    EXPECT_EQ(result(6), 21) << "the script function called from the plug-in ran";
+    EXPECT_TRUE(WarningCapture::Shown().empty());
+
+    // Released with the program: its user functions leave their namespaces.
+    CScriptNamespace* test = nullptr;
+    ASSERT_EQ(engine.GetNamespace("Test", &test), 1);
+    EXPECT_NE(test->FindFunction("Add"), nullptr);
+    engine.Unload();
+    EXPECT_EQ(test->FindFunction("Add"), nullptr);
+    CScriptNamespace* math = test->FindNamespace("Math");
+    ASSERT_NE(math, nullptr);
+    EXPECT_EQ(math->FindFunction("Mul"), nullptr);
+    EXPECT_EQ(LogLines(), (std::vector<std::string>{"register test", "uninitialize test", "release test"}));
+}
+
+TEST_F(PlugInTest, ThreeDllsRegisterInOrderAndAreReleasedInReverse) {
+    CScriptEngineImpl engine;
+    ASSERT_EQ(LoadImports(engine, {"first.dll", "second.dll", "third.dll"}), 0);
+    int managerObject = 0;
+    engine.HandOutPlugInManager(reinterpret_cast<CPlugInManager*>(&managerObject));
+    CScriptNamespace* second = nullptr;
+    ASSERT_EQ(engine.GetNamespace("Second", &second), 1);
+    ASSERT_NE(second->FindFunction("Id"), nullptr);
+    EXPECT_EQ(second->FindFunction("Id")->GetFunction()(0, &engine.Machine()), 6);
+    engine.Unload();
+    EXPECT_EQ(LogLines(), (std::vector<std::string>{
+                              "register first", "register second", "register third",
+                              "manager first", "manager second", "manager third",
+                              "uninitialize third", "uninitialize second", "uninitialize first",
+                              "release third", "release second", "release first"}));
+    EXPECT_EQ(engine.PlugInCount(), 0u);
+}
+
+TEST_F(PlugInTest, FailingRegistrationStopsTheListButLoadedDllsAreReleased) {
+    CScriptEngineImpl engine;
+    EXPECT_EQ(LoadImports(engine, {"first.dll", "failing.dll", "third.dll"}), 2);
+    EXPECT_EQ(engine.PlugInCount(), 2u);
+    engine.Unload();
+    EXPECT_EQ(LogLines(), (std::vector<std::string>{"register first", "register failing",
+                                                    "uninitialize failing", "uninitialize first",
+                                                    "release failing", "release first"}));
+}
+
+TEST_F(PlugInTest, EachDllFailureCode) {
+    const struct {
+        const char* dll;
+        int code;
+    } cases[] = {{"absent.dll", 1}, {"noexport.dll", 2}, {"failing.dll", 7}};
+    for (const auto& c : cases) {
+        CScriptEngineImpl engine;
+        std::string failed;
+        EXPECT_EQ(engine.LoadPlugIns({"first.dll", c.dll}, &failed), c.code) << c.dll;
+        EXPECT_EQ(failed, c.dll);
+        EXPECT_EQ(LoadImports(engine, {c.dll}), 2) << c.dll;
+    }
+}
+
+TEST_F(PlugInTest, OptionalExportsMayBeMissingAndNoImportsLoadNothing) {
+    CScriptEngineImpl engine;
+    ASSERT_EQ(LoadImports(engine, {"minimal.dll"}), 0);
+    engine.HandOutPlugInManager(nullptr);
+    engine.Unload();
+    EXPECT_EQ(LogLines(), (std::vector<std::string>{"register minimal", "release minimal"}));
+
+    remove("plugin_log.txt");
+    ASSERT_EQ(LoadImports(engine, {}), 0);
+    EXPECT_EQ(engine.PlugInCount(), 0u);
+    engine.Unload();
+    EXPECT_TRUE(LogLines().empty());
+}
+
+}  // namespace

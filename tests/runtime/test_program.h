@@ -1,0 +1,130 @@
+// Hand-assembled script programs for the runtime tests, and capture of the
+// runtime's "WARNING" boxes.
+#pragma once
+
+#include <stdint.h>
+#include <string.h>
+
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "script/runtime/instruction_set.h"
+#include "script/runtime/program_image.h"
+#include "script/runtime/warning.h"
+
+// A program block of fixed code and data sizes. Code is emitted from offset 0;
+// data offsets are handed out from the end of the block downward.
+class TestProgram {
+public:
+    TestProgram(uint32_t codeBytes, uint32_t dataBytes)
+        : code_(codeBytes / 4, 0), data_(dataBytes, 0), codeBytes_(codeBytes), dataTop_(codeBytes + dataBytes) {}
+
+    uint32_t Here() const { return static_cast<uint32_t>(pos_ * 4); }
+
+    // Emits one instruction; returns its offset.
+    uint32_t Op(uint32_t opcode, std::initializer_list<uint32_t> operands = {}) {
+        const uint32_t at = Here();
+        Word(opcode);
+        for (uint32_t w : operands) Word(w);
+        return at;
+    }
+    void Word(uint32_t w) { code_.at(pos_++) = w; }
+    // Overwrites the word at a byte offset (for forward targets).
+    void Patch(uint32_t offset, uint32_t w) { code_.at(offset / 4) = w; }
+
+    // Reserves bytes in the data area; returns the offset.
+    uint32_t Data(uint32_t bytes) {
+        dataTop_ -= bytes;
+        return dataTop_;
+    }
+    uint32_t String(const char* text) {
+        const uint32_t length = static_cast<uint32_t>(strlen(text)) + 1;
+        const uint32_t at = Data(length);
+        memcpy(&data_.at(at - codeBytes_), text, length);
+        return at;
+    }
+    void DataWord(uint32_t offset, uint32_t value) { memcpy(&data_.at(offset - codeBytes_), &value, 4); }
+
+    void Build(ProgramImage& image) const {
+        image.Allocate(codeBytes_, static_cast<uint32_t>(data_.size()));
+        if (codeBytes_ > 0) memcpy(image.Block(), code_.data(), codeBytes_);
+        if (!data_.empty()) memcpy(image.Block() + codeBytes_, data_.data(), data_.size());
+    }
+
+private:
+    std::vector<uint32_t> code_;
+    std::vector<uint8_t> data_;
+    uint32_t codeBytes_;
+    uint32_t dataTop_;
+    size_t pos_ = 0;
+};
+
+// Collects every warning shown while it lives.
+class WarningCapture {
+public:
+    WarningCapture() { previous_ = SetWarningSink(&Sink); Shown().clear(); }
+    ~WarningCapture() { SetWarningSink(previous_); }
+    static std::vector<std::pair<std::string, std::string>>& Shown() {
+        static std::vector<std::pair<std::string, std::string>> shown;
+        return shown;
+    }
+
+private:
+    static void Sink(const char* caption, const char* text) { Shown().emplace_back(caption, text); }
+    WarningSink previous_;
+};
+
+// Shift-JIS bytes of the runtime's texts, spelled out so the tests do not
+// depend on the messages unit they check.
+// "スタックまたはフレーム位置が無効です"
+#define SJIS_STACK_FAULT                                                                      \
+    "\x83\x58\x83\x5e\x83\x62\x83\x4e\x82\xdc\x82\xbd\x82\xcd\x83\x74\x83\x8c\x81\x5b\x83\x80" \
+    "\x88\xca\x92\x75\x82\xaa\x96\xb3\x8c\xf8\x82\xc5\x82\xb7"
+// "0除算が起きました"
+#define SJIS_DIVISION_BY_ZERO "0\x8f\x9c\x8e\x5a\x82\xaa\x8b\x4e\x82\xab\x82\xdc\x82\xb5\x82\xbd"
+// "スタックの位置が違う"
+#define SJIS_STACK_MISMATCH "\x83\x58\x83\x5e\x83\x62\x83\x4e\x82\xcc\x88\xca\x92\x75\x82\xaa\x88\xe1\x82\xa4"
+// "が見つからなかった"
+#define SJIS_NOT_FOUND "\x82\xaa\x8c\xa9\x82\xc2\x82\xa9\x82\xe7\x82\xc8\x82\xa9\x82\xc1\x82\xbd"
+
+#include <stdio.h>
+
+#include "script/runtime/script_engine.h"
+
+// Writes the program and its names as a precompiled file and loads it.
+inline int LoadTestProgram(CScriptEngineImpl& engine, const TestProgram& program, const ProgramSymbols& symbols,
+                           const char* path = "prog.ac") {
+    ProgramImage image;
+    program.Build(image);
+    if (WritePrecompiledFile(path, image, symbols) != 0) return 1000;
+    return engine.Load(path);
+}
+
+inline std::string ReadTextFile(const char* path) {
+    std::string text;
+    FILE* file = fopen(path, "rb");
+    if (file == nullptr) return text;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+    fclose(file);
+    return text;
+}
+
+inline NamespaceRef FunctionRef(const std::string& name, uint32_t cell) {
+    NamespaceRef ref;
+    ref.name = name;
+    ref.kind = REF_FUNCTION;
+    ref.cellOffset = cell;
+    return ref;
+}
+
+inline NamespaceRef NamespaceRefOf(const std::string& name, std::vector<NamespaceRef> members) {
+    NamespaceRef ref;
+    ref.name = name;
+    ref.kind = REF_NAMESPACE;
+    ref.members = std::move(members);
+    return ref;
+}
