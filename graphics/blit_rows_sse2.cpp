@@ -186,7 +186,6 @@ void Sse2SetFourth(uint8_t* dst, const uint8_t* src, int count, const RowArgs&) 
 }  // namespace
 
 RowFn SelectSse2Row(BlitOp op, int d, int s) {
-    const bool d32 = d == BGRX32 || d == BGRA32;
     const bool s32 = s == BGRX32 || s == BGRA32;
     switch (op) {
     case kOpCopy:
@@ -210,8 +209,8 @@ RowFn SelectSse2Row(BlitOp op, int d, int s) {
         if (d == BGRX32 && s == BGRA32) return &Sse2Row<kOpBlendSub, BGRX32, BGRA32>;
         return nullptr;
     case kOpFillRect:
-        if (d == BGRX32) return &Sse2Fill<BGRX32>;
-        if (d == BGRA32) return &Sse2Fill<BGRA32>;
+        if (d == BGRX32 && s == None) return &Sse2Fill<BGRX32>;
+        if (d == BGRA32 && s == None) return &Sse2Fill<BGRA32>;
         return nullptr;
 #define ORV_FILL32(OP)                                          \
     case OP:                                                    \
@@ -242,7 +241,6 @@ RowFn SelectSse2Row(BlitOp op, int d, int s) {
         return nullptr;
 #undef ORV_MASK32
     default:
-        (void)d32;
         return nullptr;
     }
 }

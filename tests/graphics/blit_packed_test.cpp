@@ -1,0 +1,47 @@
+// The SSE2 loops against the portable loops on random data: the bytes must
+// be identical for every operation and format pair that has a packed loop.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "graphics/blit_rows.h"
+#include "graphics/pixel_format.h"
+
+namespace {
+
+TEST(BlitPacked, Sse2LoopsGiveThePortableBytes) {
+    if (!ProcessorHasSse2()) GTEST_SKIP() << "no SSE2 on this processor";
+    std::mt19937 rng(1234);
+    const int formats[] = {None, Gray8, BGR24, BGRX32, BGRA32};
+    int covered = 0;
+    for (int op = 0; op < kOpCount; ++op) {
+        for (int d : formats) {
+            for (int s : formats) {
+                RowFn fast = SelectSse2Row(static_cast<BlitOp>(op), d, s);
+                if (!fast) continue;
+                RowFn slow = SelectScalarRow(static_cast<BlitOp>(op), d, s);
+                ASSERT_NE(nullptr, slow) << op << " " << d << " " << s;
+                ++covered;
+                for (int trial = 0; trial < 200; ++trial) {
+                    const int count = int(rng() % 41);
+                    std::vector<uint8_t> dst(count * 4 + 8), src(count * 4 + 8);
+                    for (auto& b : dst) b = uint8_t(rng());
+                    for (auto& b : src) b = uint8_t(rng());
+                    // Runs of the extreme alphas, which take shortcuts.
+                    if (trial % 3 == 0)
+                        for (int i = 0; i < count; ++i) src[i * 4 + 3] = (trial % 2) ? 255 : 0;
+                    const RowArgs args = MakeRowArgs(rng(), 1 + int(rng() % 255));
+                    std::vector<uint8_t> a = dst, b = dst;
+                    fast(a.data(), src.data(), count, args);
+                    slow(b.data(), src.data(), count, args);
+                    ASSERT_EQ(b, a) << "op " << op << " dst " << d << " src " << s << " count "
+                                    << count << " k " << args.k;
+                }
+            }
+        }
+    }
+    EXPECT_GE(covered, 20);
+}
+
+}  // namespace

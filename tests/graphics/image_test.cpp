@@ -1,0 +1,263 @@
+// CDIBImage storage, the image factory, the load and save forwarding through
+// the codec registry, and the table layout of the CImage interface.
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "graphics/dib_image.h"
+#include "graphics/image_factory.h"
+#include "graphics/image_registries.h"
+
+namespace {
+
+TEST(DibImage, CreateComputesPitchFromTheRoundedWidth) {
+    struct Case {
+        int width, height, format, pitch, bpp;
+    } cases[] = {
+        {5, 2, ORV_PIXEL_BGR24, 24, 24},  // 8 x 3, not 15 or 16
+        {5, 2, ORV_PIXEL_BGRX32, 32, 32},
+        {5, 2, ORV_PIXEL_BGRA32, 32, 32},
+        {5, 2, ORV_PIXEL_GRAY8, 8, 8},
+        {8, 1, ORV_PIXEL_GRAY8, 8, 8},
+        {1, 1, ORV_PIXEL_BGR24, 12, 24},
+    };
+    for (const Case& c : cases) {
+        CDIBImage image;
+        ASSERT_EQ(0, image.Create(c.width, c.height, c.format));
+        EXPECT_EQ(c.pitch, image.GetPitch());
+        EXPECT_EQ(c.width, image.GetWidth());
+        EXPECT_EQ(c.height, image.GetHeight());
+        EXPECT_EQ(c.bpp, image.GetBitsPerPixel());
+        EXPECT_EQ(c.bpp / 8, image.GetBytesPerPixel());
+        EXPECT_EQ(c.format, image.GetFormat());
+        ASSERT_NE(nullptr, image.GetBits());
+        memset(image.GetBits(), 0xAB, size_t(c.pitch) * c.height);  // the whole block is ours
+        EXPECT_EQ(nullptr, image.GetDeviceContext());
+        int w = 0, h = 0;
+        image.GetSize(&w, &h);
+        EXPECT_EQ(c.width, w);
+        EXPECT_EQ(c.height, h);
+        const OrvSize size = image.GetSize();
+        EXPECT_EQ(c.width, size.width);
+        EXPECT_EQ(c.height, size.height);
+    }
+}
+
+TEST(DibImage, ReleaseKeepsTheSizeAndIsHarmlessTwice) {
+    CDIBImage image;
+    ASSERT_EQ(0, image.Create(7, 3, ORV_PIXEL_BGRA32));
+    image.Release();
+    image.Release();
+    EXPECT_EQ(0, image.GetFormat());
+    EXPECT_EQ(nullptr, image.GetBits());
+    EXPECT_EQ(7, image.GetWidth());
+    EXPECT_EQ(3, image.GetHeight());
+    EXPECT_EQ(0, image.GetBitsPerPixel());
+    // Drawing on it is refused by format.
+    EXPECT_EQ(2, image.FillRect(0, nullptr));
+    // Re-creating at another size and format frees the old pixels (the
+    // sanitizers see a leak otherwise) and gives new ones.
+    ASSERT_EQ(0, image.Create(3, 3, ORV_PIXEL_BGRX32));
+    ASSERT_EQ(0, image.Create(9, 4, ORV_PIXEL_GRAY8));
+    EXPECT_EQ(12, image.GetPitch());
+    EXPECT_NE(nullptr, image.GetBits());
+}
+
+TEST(DibImage, UnknownFormatAndAbsurdSizes) {
+    CDIBImage unknown;
+    EXPECT_EQ(0, unknown.Create(4, 4, 9));
+    EXPECT_EQ(nullptr, unknown.GetBits());
+    EXPECT_EQ(0, unknown.GetBytesPerPixel());
+    EXPECT_EQ(2, unknown.FillRect(0, nullptr));
+    EXPECT_EQ(1, unknown.Copy(0, 0, nullptr, &unknown, nullptr, nullptr) == 0 ? 0 : 1);
+
+    // Sizes whose byte count is absurd or overflows are refused without
+    // touching memory; the image then has no pixels and every operation
+    // refuses it.
+    struct Case {
+        int width, height;
+    } cases[] = {{100000, 100000}, {0x7FFFFFFF, 2}, {2, 0x7FFFFFFF}, {-4, 4}, {4, -4}};
+    for (const Case& c : cases) {
+        CDIBImage image;
+        EXPECT_EQ(2, image.Create(c.width, c.height, ORV_PIXEL_BGRA32));
+        EXPECT_EQ(nullptr, image.GetBits());
+        EXPECT_EQ(2, image.FillRect(0, nullptr));
+        EXPECT_EQ(2, image.SetPixel(0, 0, 0));
+    }
+}
+
+TEST(DibImage, GdiBackedRequestWithoutGdiGivesHeapPixels) {
+    CDIBImage image;
+    EXPECT_FALSE(image.IsGdiBacked());
+    image.SetGdiBacked(true);
+    EXPECT_TRUE(image.IsGdiBacked());
+    ASSERT_EQ(0, image.Create(5, 2, ORV_PIXEL_BGRX32));
+    EXPECT_EQ(5, image.GetWidth());
+    EXPECT_EQ(32, image.GetPitch());
+    ASSERT_NE(nullptr, image.GetBits());
+#ifndef _WIN32
+    EXPECT_EQ(nullptr, image.GetDeviceContext());
+#else
+    EXPECT_NE(nullptr, image.GetDeviceContext());
+#endif
+    image.Release();
+    EXPECT_TRUE(image.IsGdiBacked());  // the flag survives Release
+    EXPECT_EQ(nullptr, image.GetDeviceContext());
+}
+
+TEST(ImageFactory, CreatesEmptyHeapImages) {
+    CImageFactory factory;
+    CImage* image = factory.CreateImage();
+    ASSERT_NE(nullptr, image);
+    EXPECT_EQ(0, image->GetFormat());
+    EXPECT_FALSE(image->IsGdiBacked());
+    EXPECT_EQ(nullptr, image->GetBits());
+    delete image;
+}
+
+// A codec that records what it was asked and answers with base + n.
+class RecordingCodec : public CImageCodec {
+public:
+    explicit RecordingCodec(int base) : base_(base) {}
+    int Load(CImage* image, CFile* stream) override {
+        calls.push_back("Load");
+        images.push_back(image);
+        streams.push_back(stream);
+        return base_ + 1;
+    }
+    int LoadFile(CImage* image, const char* path) override {
+        calls.push_back(std::string("LoadFile ") + path);
+        images.push_back(image);
+        return base_ + 2;
+    }
+    CImage* LoadNew(const char*) override { return nullptr; }
+    int Save(CImage* image, const char* path) override {
+        calls.push_back(std::string("Save ") + path);
+        images.push_back(image);
+        return base_ + 4;
+    }
+    std::vector<std::string> calls;
+    std::vector<CImage*> images;
+    std::vector<CFile*> streams;
+
+private:
+    int base_;
+};
+
+TEST(DibImage, LoadAndSaveForwardToTheCodec) {
+    CDIBImage image;
+    CFile* stream = reinterpret_cast<CFile*>(0x1234);  // only passed through
+    // No codec: -1.
+    EXPECT_EQ(-1, image.LoadFromStream(stream, nullptr));
+    EXPECT_EQ(-1, image.LoadFromFile("a.png", nullptr));
+    EXPECT_EQ(-1, image.SaveToFile("a.png", nullptr));
+    // This thread has no codec registered: -1 as well.
+    ImageCodecRegistry().Set(SharedPtr<CImageCodec>());
+    EXPECT_EQ(-1, image.LoadFromStream(stream));
+    EXPECT_EQ(-1, image.LoadFromFile("a.png"));
+    EXPECT_EQ(-1, image.SaveToFile("a.png"));
+
+    RecordingCodec explicitCodec(10), threadCodec(20);
+    EXPECT_EQ(11, image.LoadFromStream(stream, &explicitCodec));
+    EXPECT_EQ(12, image.LoadFromFile("x.bmp", &explicitCodec));
+    EXPECT_EQ(14, image.SaveToFile("y.png", &explicitCodec));
+    EXPECT_EQ((std::vector<std::string>{"Load", "LoadFile x.bmp", "Save y.png"}), explicitCodec.calls);
+    EXPECT_EQ(stream, explicitCodec.streams[0]);
+    for (CImage* i : explicitCodec.images) EXPECT_EQ(&image, i);
+
+    ImageCodecRegistry().Set(SharedPtr<CImageCodec>(&threadCodec, false));
+    EXPECT_EQ(21, image.LoadFromStream(stream));
+    EXPECT_EQ(22, image.LoadFromFile("t.jpg"));
+    EXPECT_EQ(24, image.SaveToFile("u.bmp"));
+    EXPECT_EQ((std::vector<std::string>{"Load", "LoadFile t.jpg", "Save u.bmp"}), threadCodec.calls);
+    ImageCodecRegistry().Set(SharedPtr<CImageCodec>());
+}
+
+TEST(ImageRegistries, FactoryIsLookedUpPerThread) {
+    CImageFactory factory;
+    ImageFactoryRegistry().Set(SharedPtr<CImageFactory>(&factory, false));
+    EXPECT_EQ(&factory, CurrentImageFactory());
+    ImageFactoryRegistry().Set(SharedPtr<CImageFactory>());
+    EXPECT_EQ(nullptr, CurrentImageFactory());
+}
+
+// ---- Table layout -----------------------------------------------------------
+// Under the Itanium C++ ABI (GCC, MinGW included) a pointer to a virtual
+// member function holds 1 + the byte offset of its entry in the table. The
+// virtual destructor takes the first two entries (complete and deleting), so
+// operation n of the interface sits at entry n + 1.
+template <class F>
+int TableEntry(F member) {
+    struct Rep {
+        uintptr_t ptr;
+        ptrdiff_t adj;
+    };
+    static_assert(sizeof(F) == sizeof(Rep), "Itanium member pointer");
+    Rep rep;
+    memcpy(&rep, &member, sizeof(rep));
+    EXPECT_EQ(1u, rep.ptr & 1) << "not virtual";
+    return static_cast<int>((rep.ptr - 1) / sizeof(void*));
+}
+
+TEST(ImageInterface, EveryOperationSitsInItsSlot) {
+    typedef CImage C;
+    const int entries[] = {
+        TableEntry(&C::GetPitch),                                                       // 1
+        TableEntry(&C::GetWidth),                                                       // 2
+        TableEntry(&C::GetHeight),                                                      // 3
+        TableEntry(&C::GetBits),                                                        // 4
+        TableEntry(&C::GetBitsPerPixel),                                                // 5
+        TableEntry(&C::GetBytesPerPixel),                                               // 6
+        TableEntry(static_cast<void (C::*)(int*, int*)>(&C::GetSize)),                  // 7
+        TableEntry(static_cast<OrvSize (C::*)()>(&C::GetSize)),                         // 8
+        TableEntry(&C::GetFormat),                                                      // 9
+        TableEntry(&C::GetDeviceContext),                                               // 10
+        TableEntry(&C::SetGdiBacked),                                                   // 11
+        TableEntry(&C::IsGdiBacked),                                                    // 12
+        TableEntry(&C::Create),                                                         // 13
+        TableEntry(&C::Release),                                                        // 14
+        TableEntry(static_cast<int (C::*)(CFile*, CImageCodec*)>(&C::LoadFromStream)),  // 15
+        TableEntry(static_cast<int (C::*)(CFile*)>(&C::LoadFromStream)),                // 16
+        TableEntry(static_cast<int (C::*)(const char*, CImageCodec*)>(&C::LoadFromFile)),  // 17
+        TableEntry(static_cast<int (C::*)(const char*)>(&C::LoadFromFile)),             // 18
+        TableEntry(static_cast<int (C::*)(const char*, CImageCodec*)>(&C::SaveToFile)),  // 19
+        TableEntry(static_cast<int (C::*)(const char*)>(&C::SaveToFile)),               // 20
+        TableEntry(&C::Blend),                                                          // 21
+        TableEntry(&C::BlendOpacity),                                                   // 22
+        TableEntry(&C::BlendAdd),                                                       // 23
+        TableEntry(&C::BlendSub),                                                       // 24
+        TableEntry(&C::BlendGray),                                                      // 25
+        TableEntry(&C::Mosaic),                                                         // 26
+        TableEntry(&C::FillRect),                                                       // 27
+        TableEntry(&C::FillMask),                                                       // 28
+        TableEntry(&C::FillRectOpacity),                                                // 29
+        TableEntry(&C::FillMaskOpacity),                                                // 30
+        TableEntry(&C::FillMaskAdd),                                                    // 31
+        TableEntry(&C::FillRectAdd),                                                    // 32
+        TableEntry(&C::FillMaskSub),                                                    // 33
+        TableEntry(&C::FillRectSub),                                                    // 34
+        TableEntry(&C::FrameRect),                                                      // 35
+        TableEntry(&C::SetPixel),                                                       // 36
+        TableEntry(&C::GetPixel),                                                       // 37
+        TableEntry(&C::Copy),                                                           // 38
+    };
+    for (int slot = 1; slot <= 38; ++slot) EXPECT_EQ(slot + 1, entries[slot - 1]) << "slot " << slot;
+}
+
+TEST(ImageInterface, DrawingSlotsReachTheRasteriser) {
+    CDIBImage src, dst;
+    ASSERT_EQ(0, src.Create(32, 32, ORV_PIXEL_BGRX32));
+    ASSERT_EQ(0, src.FillRect(0x00102030, nullptr));
+    ASSERT_EQ(0, dst.Create(640, 480, ORV_PIXEL_BGRX32));
+    ASSERT_EQ(0, dst.FillRect(0, nullptr));
+    ASSERT_EQ(0, dst.Copy(0, 0, nullptr, &src, nullptr, nullptr));
+    OrvColor c = 0;
+    EXPECT_EQ(0, dst.GetPixel(&c, 639, 479));
+    EXPECT_EQ(0x00102030u, c);
+    EXPECT_EQ(1, dst.GetPixel(&c, 640, 0));
+}
+
+}  // namespace
