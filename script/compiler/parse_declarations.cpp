@@ -1,0 +1,297 @@
+// Declarations: types, declarators, sizes, variables, parameters, classes
+// and constants.
+#include <limits.h>
+
+#include "script/compiler/compiler_messages.h"
+#include "script/compiler/script_compiler.h"
+
+namespace msg = orv_compiler_msg;
+
+namespace {
+
+// Largest size of one variable; beyond it the image could not be allocated.
+constexpr int kMaxVariableBytes = 0x1000000;
+
+}  // namespace
+
+bool CScriptCompiler::IsTypeName() const {
+    if (Tok() == TK_INT) return true;
+    return Tok() == TK_IDENT && m_builder.classes.Find(Text()) != nullptr;
+}
+
+TypeInfo* CScriptCompiler::ParseTypeName() {
+    if (Tok() == TK_INT) {
+        Advance();
+        return m_builder.intType;
+    }
+    if (Tok() == TK_IDENT) {
+        Symbol* cls = m_builder.classes.Find(Text());
+        if (cls) {
+            Advance();
+            return cls->type;
+        }
+    }
+    return nullptr;
+}
+
+// One bracketed array size, "[" already consumed: the element count, or -1
+// after a message.
+int CScriptCompiler::ParseArraySize() {
+    ExprPtr size = ParseExpression();
+    int count = -1;
+    if (!size || size->nodeType != EN_CONSTANT || size->value < 0) {
+        Report(msg::kArraySizeNotConstant);
+    } else {
+        count = size->value;
+    }
+    if (Tok() != TK_RBRACKET) Report(msg::kArrayDeclMissingBracket);
+    Advance();
+    return count;
+}
+
+TypeInfo* CScriptCompiler::ParseDeclarator(TypeInfo* base, std::string& name) {
+    TypeInfo* type = base;
+    while (Tok() == TK_MUL) {
+        type = m_builder.types.NewType(TYPE_POINTER, 4, 0, type);
+        Advance();
+    }
+    name.clear();
+    if (Tok() == TK_IDENT) {
+        name = Text();
+        Advance();
+    }
+    if (Tok() == TK_LBRACKET) {
+        Advance();
+        int count = ParseArraySize();
+        // After a message the array gets one element, so that no further
+        // message follows from the same mistake.
+        if (count < 0) count = 1;
+        type = m_builder.types.NewType(TYPE_ARRAY, 0, count, type);
+        // Further dimensions are checked but do not change the type.
+        while (Tok() == TK_LBRACKET) {
+            Advance();
+            ParseArraySize();
+        }
+    }
+    return type;
+}
+
+void CScriptCompiler::ComputeSize(TypeInfo* type) {
+    if (!type) return;
+    if (type->kind == TYPE_ARRAY) {
+        ComputeSize(type->child);
+        const int element = type->child->size;
+        if (element == 0) {
+            Report(msg::kDataSizeUndetermined);
+            type->size = 0;
+            return;
+        }
+        const long long total = static_cast<long long>(element) * type->count;
+        if (total > kMaxVariableBytes) {
+            Report(msg::kArrayTooLarge);
+            type->count = 1;
+            type->size = element;
+            return;
+        }
+        type->size = static_cast<int>(total);
+    } else if (type->kind == TYPE_POINTER) {
+        // The pointee's size is fixed once where it was declared.
+    }
+}
+
+void CScriptCompiler::DeclareVariable(const std::string& name, bool global, TypeInfo* type) {
+    SymbolTable& table = global ? m_builder.globals : (m_parsingParams ? m_builder.params : m_builder.locals);
+    if (table.Find(name)) {
+        Report(name + msg::kVariableAlreadyDeclared);
+        return;
+    }
+    int offset;
+    if (global) {
+        offset = m_builder.AllocateData(static_cast<uint32_t>(type->size));
+    } else {
+        offset = table.Size();
+    }
+    table.Add(name, SYM_VARIABLE, offset, type);
+}
+
+void CScriptCompiler::ParseGlobalDeclaration() {
+    TypeInfo* base = ParseTypeName();
+    if (!base) base = m_builder.intType;
+    for (;;) {
+        std::string name;
+        TypeInfo* type = ParseDeclarator(base, name);
+        ComputeSize(type);
+        if (name.empty()) Report(msg::kInvalidVariableName);
+        if (type->kind == TYPE_ARRAY && type->size == 0) Report(msg::kZeroSizeArray);
+        DeclareVariable(name, true, type);
+        if (Tok() != TK_COMMA) break;
+        Advance();
+        if (Tok() == TK_SEMICOLON) {
+            Report(msg::kSemicolonAfterComma);
+            break;
+        }
+    }
+    if (Tok() != TK_SEMICOLON) Report(msg::kMissingSemicolonGlobal);
+    Advance();
+}
+
+void CScriptCompiler::ParseLocalDeclarations() {
+    while (TypeInfo* base = ParseTypeName()) {
+        while (Tok() != TK_SEMICOLON) {
+            std::string name;
+            TypeInfo* type = ParseDeclarator(base, name);
+            ComputeSize(type);
+            if (name.empty()) {
+                Report(msg::kInvalidVariableName);
+                break;
+            }
+            if (type->size == 0) Report(msg::kLocalSizeUndetermined);
+            DeclareVariable(name, false, type);
+            if (Tok() == TK_COMMA) {
+                Advance();
+                if (Tok() == TK_SEMICOLON) Report(msg::kCommaPositionWrong);
+            }
+        }
+        Advance();
+    }
+}
+
+int CScriptCompiler::ParseParameterList() {
+    if (Tok() == TK_RPAREN) return 0;
+    int count = 0;
+    for (;;) {
+        TypeInfo* base = ParseTypeName();
+        if (!base) {
+            Report(msg::kUndeclaredTypeName);
+            base = m_builder.intType;
+        }
+        std::string name;
+        TypeInfo* type = ParseDeclarator(base, name);
+        ComputeSize(type);
+        if (name.empty()) {
+            Report(msg::kInvalidVariableName);
+            return count;
+        }
+        if (type->size == 0) Report(msg::kLocalSizeUndetermined);
+        if (type->kind == TYPE_ARRAY) {
+            // An array parameter is a pointer to its elements.
+            type->kind = TYPE_POINTER;
+            type->size = 4;
+            type->count = 0;
+        }
+        DeclareVariable(name, false, type);
+        ++count;
+        if (Tok() == TK_COMMA) {
+            Advance();
+            if (Tok() == TK_RPAREN) Report(msg::kCommaPositionWrong);
+        } else if (Tok() != TK_RPAREN) {
+            Report(msg::kBadParameterPart);
+            return count;
+        }
+        if (Tok() == TK_RPAREN) return count;
+    }
+}
+
+void CScriptCompiler::ParseConstDeclaration() {
+    if (Tok() != TK_IDENT) Report(msg::kConstNameNotIdentifier);
+    const std::string name = Text();
+    Advance();
+    if (Tok() != TK_ASSIGN) Report(msg::kConstInitializerMissing);
+    Advance();
+    ExprPtr value = ParseExpression();
+    int constant = 0;
+    if (!value || value->nodeType != EN_CONSTANT) {
+        Report(msg::kInitializerNotConstant);
+    } else {
+        constant = value->value;
+    }
+    if (m_builder.globals.Find(name)) {
+        Report(name + msg::kVariableAlreadyDeclared);
+    } else {
+        m_builder.globals.Add(name, SYM_CONSTANT, constant, nullptr);
+    }
+    if (Tok() != TK_SEMICOLON) {
+        Report(msg::kMissingSemicolon);
+    } else {
+        Advance();
+    }
+}
+
+void CScriptCompiler::ParseClassDeclaration() {
+    if (Tok() != TK_IDENT) {
+        Report(msg::kClassNameNotIdentifier);
+        return;
+    }
+    const std::string name = Text();
+    Advance();
+    if (Tok() != TK_LBRACE) Report(msg::kClassNeedsBrace);
+    Advance();
+    TypeInfo* cls = m_builder.types.NewType(TYPE_CLASS, 0, 0, nullptr);
+    if (m_builder.classes.Find(name)) {
+        Report(name + msg::kClassAlreadyDeclared);
+    } else {
+        m_builder.classes.Add(name, SYM_CONSTANT, 0, cls);
+    }
+    Symbol* last = nullptr;
+    while (TypeInfo* base = ParseTypeName()) {
+        while (Tok() != TK_SEMICOLON) {
+            std::string member;
+            TypeInfo* type = ParseDeclarator(base, member);
+            ComputeSize(type);
+            if (member.empty()) {
+                Report(msg::kInvalidVariableName);
+                break;
+            }
+            if (type->size == 0) Report(msg::kMemberSizeUndetermined);
+            bool duplicate = false;
+            for (Symbol* m = cls->members; m; m = m->next) {
+                if (m->name == member) duplicate = true;
+            }
+            if (duplicate) {
+                Report(member + msg::kMemberAlreadyDeclared);
+            } else {
+                Symbol* symbol = m_builder.types.NewMember();
+                symbol->name = member;
+                symbol->kind = SYM_MEMBER;
+                symbol->value = cls->size;
+                symbol->type = type;
+                if (last) {
+                    last->next = symbol;
+                } else {
+                    cls->members = symbol;
+                }
+                last = symbol;
+            }
+            if (cls->size + static_cast<long long>(type->size) > kMaxVariableBytes) {
+                Report(msg::kArrayTooLarge);
+            } else {
+                cls->size += type->size;
+            }
+            if (Tok() == TK_COMMA) {
+                Advance();
+                if (Tok() == TK_SEMICOLON) Report(msg::kInvalidComma);
+            }
+        }
+        Advance();
+    }
+    if (Tok() != TK_RBRACE) Report(msg::kClassNeedsCloseBrace);
+    Advance();
+    if (Tok() != TK_SEMICOLON) Report(msg::kClassNeedsSemicolon);
+    Advance();
+}
+
+Symbol* CScriptCompiler::FindSymbol(const std::string& name, int* scope) const {
+    if (Symbol* s = m_builder.params.Find(name)) {
+        *scope = SCOPE_PARAM;
+        return s;
+    }
+    if (Symbol* s = m_builder.locals.Find(name)) {
+        *scope = SCOPE_LOCAL;
+        return s;
+    }
+    if (Symbol* s = m_builder.globals.Find(name)) {
+        *scope = SCOPE_GLOBAL;
+        return s;
+    }
+    return nullptr;
+}

@@ -1,0 +1,461 @@
+// Expressions: seven precedence levels, constant folding, the postfix chain
+// and argument lists.
+#include <limits.h>
+#include <stdint.h>
+
+#include <algorithm>
+
+#include "script/compiler/compiler_messages.h"
+#include "script/compiler/script_compiler.h"
+
+namespace msg = orv_compiler_msg;
+
+namespace {
+
+// Deepest expression tree and deepest nesting of the parser's recursion.
+constexpr int kMaxTreeDepth = 400;
+constexpr int kMaxNesting = 200;
+
+struct BinaryOperator {
+    int token;
+    int level;       // 2 to 5
+    int nodeType;
+    bool folds;
+    const char* text;
+    const char* classMessage;
+};
+
+const BinaryOperator kBinaryOperators[] = {
+    {TK_AND, 2, EN_AND, true, "&", msg::kClassInAnd},
+    {TK_XOR, 2, EN_XOR, true, "^", msg::kClassInXor},
+    {TK_OR, 2, EN_OR, true, "|", msg::kClassInOr},
+    {TK_LOGAND, 2, EN_LOGAND, false, "&&", msg::kClassInLogAnd},
+    {TK_LOGOR, 2, EN_LOGOR, false, "||", msg::kClassInLogOr},
+    {TK_SHL, 3, EN_SHL, true, "<<", msg::kClassInShl},
+    {TK_SHR, 3, EN_SHR, true, ">>", msg::kClassInShr},
+    {TK_LT, 3, EN_LT, false, "<", msg::kClassInLt},
+    {TK_LE, 3, EN_LE, false, "<=", msg::kClassInLe},
+    {TK_GT, 3, EN_GT, false, ">", msg::kClassInGt},
+    {TK_GE, 3, EN_GE, false, ">=", msg::kClassInGe},
+    {TK_EQ, 3, EN_EQ, false, "==", msg::kClassInEq},
+    {TK_NE, 3, EN_NE, false, "!=", msg::kClassInNe},
+    {TK_ADD, 4, EN_ADD, true, "+", msg::kClassInAdd},
+    {TK_SUB, 4, EN_SUB, true, "-", msg::kClassInSub},
+    {TK_MUL, 5, EN_MUL, true, "*", msg::kClassInMul},
+    {TK_DIV, 5, EN_DIV, true, "/", msg::kClassInDiv},
+    {TK_MOD, 5, EN_MOD, true, "%", msg::kClassInMod},
+};
+
+const BinaryOperator* FindBinary(int token, int level) {
+    for (const BinaryOperator& op : kBinaryOperators) {
+        if (op.token == token && op.level == level) return &op;
+    }
+    return nullptr;
+}
+
+struct CompoundAssignment {
+    int token;
+    int nodeType;
+    const char* message;
+};
+
+const CompoundAssignment kCompoundAssignments[] = {
+    {TK_MUL_ASSIGN, EN_MUL, msg::kMulAssignRightBad}, {TK_DIV_ASSIGN, EN_DIV, msg::kDivAssignRightBad},
+    {TK_MOD_ASSIGN, EN_MOD, msg::kModAssignRightBad}, {TK_ADD_ASSIGN, EN_ADD, msg::kAddAssignRightBad},
+    {TK_SUB_ASSIGN, EN_SUB, msg::kSubAssignRightBad}, {TK_SHL_ASSIGN, EN_SHL, msg::kShlAssignRightBad},
+    {TK_SHR_ASSIGN, EN_SHR, msg::kShrAssignRightBad}, {TK_XOR_ASSIGN, EN_XOR, msg::kXorAssignRightBad},
+};
+
+// Folds two constants; false when the operation is left for run time
+// (division by zero and the overflowing quotient of INT_MIN by -1).
+bool Fold(int nodeType, int32_t a, int32_t b, int32_t* result) {
+    const uint32_t ua = static_cast<uint32_t>(a), ub = static_cast<uint32_t>(b);
+    switch (nodeType) {
+    case EN_AND: *result = a & b; return true;
+    case EN_XOR: *result = a ^ b; return true;
+    case EN_OR: *result = a | b; return true;
+    case EN_SHL: *result = static_cast<int32_t>(ua << (ub & 31)); return true;
+    case EN_SHR: *result = a >> (b & 31); return true;
+    case EN_ADD: *result = static_cast<int32_t>(ua + ub); return true;
+    case EN_SUB: *result = static_cast<int32_t>(ua - ub); return true;
+    case EN_MUL: *result = static_cast<int32_t>(ua * ub); return true;
+    case EN_DIV:
+    case EN_MOD:
+        if (b == 0 || (a == INT32_MIN && b == -1)) return false;
+        *result = nodeType == EN_DIV ? a / b : a % b;
+        return true;
+    default: return false;
+    }
+}
+
+bool IsClass(const ExprNode* node) { return node && node->type && node->type->kind == TYPE_CLASS; }
+
+// Decimal text of a number token to its value, keeping the low 32 bits.
+int32_t DecimalValue(const std::string& text) {
+    size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && text[i] == '-') {
+        negative = true;
+        ++i;
+    }
+    uint32_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) value = value * 10u + static_cast<uint32_t>(text[i] - '0');
+    if (negative) value = 0u - value;
+    return static_cast<int32_t>(value);
+}
+
+}  // namespace
+
+ExprPtr CloneTree(const ExprNode* node) {
+    if (!node) return nullptr;
+    ExprPtr copy(new ExprNode());
+    copy->nodeType = node->nodeType;
+    copy->name = node->name;
+    copy->line = node->line;
+    copy->type = node->type;
+    copy->symbol = node->symbol;
+    copy->scope = node->scope;
+    copy->value = node->value;
+    copy->depth = node->depth;
+    copy->left = CloneTree(node->left.get());
+    copy->right = CloneTree(node->right.get());
+    return copy;
+}
+
+ExprPtr CScriptCompiler::NewNode(int nodeType, TypeInfo* type) {
+    ExprPtr node(new ExprNode());
+    node->nodeType = nodeType;
+    node->line = LexLine();
+    node->type = type;
+    return node;
+}
+
+bool CScriptCompiler::TooDeep() {
+    if (m_nesting < kMaxNesting) return false;
+    Report(msg::kNestingTooDeep);
+    return true;
+}
+
+// Builds a node over left and right; a tree that would grow too deep is cut
+// (reported once) so that every walk over it stays bounded.
+ExprPtr CScriptCompiler::MakeBinary(int nodeType, ExprPtr left, ExprPtr right, TypeInfo* type) {
+    const int depth = 1 + std::max(left ? left->depth : 0, right ? right->depth : 0);
+    if (depth > kMaxTreeDepth) {
+        Report(msg::kNestingTooDeep);
+        return left ? std::move(left) : std::move(right);
+    }
+    ExprPtr node = NewNode(nodeType, type);
+    node->depth = depth;
+    node->left = std::move(left);
+    node->right = std::move(right);
+    return node;
+}
+
+ExprPtr CScriptCompiler::ParseExpression() {
+    if (TooDeep()) return nullptr;
+    ++m_nesting;
+    ExprPtr left = ParseBinaryLevel(2);
+    ExprPtr result;
+    if (Tok() == TK_ASSIGN) {
+        Advance();
+        ExprPtr right = ParseExpression();
+        if (!right) Report(msg::kAssignRightBad);
+        TypeInfo* type = left ? left->type : nullptr;
+        result = MakeBinary(EN_ASSIGN, std::move(left), std::move(right), type);
+    } else {
+        const CompoundAssignment* compound = nullptr;
+        for (const CompoundAssignment& c : kCompoundAssignments) {
+            if (c.token == Tok()) compound = &c;
+        }
+        if (compound) {
+            Advance();
+            ExprPtr right = ParseExpression();
+            if (!right) Report(compound->message);
+            TypeInfo* type = left ? left->type : nullptr;
+            ExprPtr target = CloneTree(left.get());
+            ExprPtr operation = MakeBinary(compound->nodeType, std::move(target), std::move(right), type);
+            ExprPtr assign = MakeBinary(EN_ASSIGN, std::move(left), std::move(operation), type);
+            result = std::move(assign);
+        } else {
+            result = std::move(left);
+        }
+    }
+    --m_nesting;
+    return result;
+}
+
+ExprPtr CScriptCompiler::ParseBinaryLevel(int level) {
+    if (level > 5) return ParseUnary();
+    ExprPtr left = ParseBinaryLevel(level + 1);
+    for (;;) {
+        const BinaryOperator* op = FindBinary(Tok(), level);
+        if (!op) return left;
+        Advance();
+        ExprPtr right = ParseBinaryLevel(level + 1);
+        if (!left) Report(std::string(op->text) + msg::kLeftOperandMissing);
+        if (!right) Report(std::string(op->text) + msg::kRightOperandMissing);
+        if (!left || !right) {
+            if (!left) left = std::move(right);
+            continue;
+        }
+        int32_t folded;
+        if (op->folds && left->nodeType == EN_CONSTANT && right->nodeType == EN_CONSTANT &&
+            Fold(op->nodeType, left->value, right->value, &folded)) {
+            left->value = folded;
+            continue;
+        }
+        if (IsClass(left.get()) || IsClass(right.get())) Report(op->classMessage);
+        TypeInfo* type = m_builder.intType;
+        if ((op->nodeType == EN_ADD || op->nodeType == EN_SUB) && left->type && left->type != m_builder.intType) {
+            type = left->type;
+        }
+        left = MakeBinary(op->nodeType, std::move(left), std::move(right), type);
+    }
+}
+
+ExprPtr CScriptCompiler::ParseUnary() {
+    int nodeType;
+    switch (Tok()) {
+    case TK_NOT: nodeType = EN_NOT; break;
+    case TK_SUB: nodeType = EN_NEGATE; break;
+    case TK_ADD: nodeType = EN_PLUS; break;
+    case TK_AND: nodeType = EN_ADDRESS; break;
+    case TK_MUL: nodeType = EN_DEREF; break;
+    default: return ParsePrimary();
+    }
+    if (TooDeep()) return nullptr;
+    Advance();
+    ++m_nesting;
+    ExprPtr operand = ParseUnary();
+    --m_nesting;
+    if (!operand) {
+        Report(msg::kPrefixOperandBad);
+        return nullptr;
+    }
+    if (operand->nodeType == EN_CONSTANT) {
+        switch (nodeType) {
+        case EN_NOT: operand->value = operand->value == 0 ? 1 : 0; return operand;
+        case EN_NEGATE: operand->value = static_cast<int32_t>(0u - static_cast<uint32_t>(operand->value)); return operand;
+        case EN_ADDRESS:
+        case EN_DEREF: Report(msg::kAddressOfConstant); return operand;
+        default: break;
+        }
+    }
+    return MakeBinary(nodeType, std::move(operand), nullptr, m_builder.intType);
+}
+
+ExprPtr CScriptCompiler::ParsePrimary() {
+    switch (Tok()) {
+    case TK_NUMBER: {
+        ExprPtr node = NewNode(EN_CONSTANT, m_builder.intType);
+        node->value = DecimalValue(Text());
+        Advance();
+        return node;
+    }
+    case TK_STRING: {
+        ExprPtr node = NewNode(EN_STRING, nullptr);
+        node->name = Text();
+        Advance();
+        while (Tok() == TK_STRING) {
+            node->name += Text();
+            Advance();
+        }
+        return node;
+    }
+    case TK_LPAREN: {
+        if (TooDeep()) return nullptr;
+        Advance();
+        ExprPtr inner = ParseExpression();
+        if (Tok() == TK_RPAREN) {
+            Advance();
+        } else {
+            Report(msg::kMissingCloseParen);
+        }
+        return inner;
+    }
+    case TK_IDENT: {
+        int scope;
+        Symbol* symbol = FindSymbol(Text(), &scope);
+        if (symbol && symbol->kind == SYM_CONSTANT) {
+            ExprPtr node = NewNode(EN_CONSTANT, m_builder.intType);
+            node->value = symbol->value;
+            Advance();
+            return node;
+        }
+        return ParsePostfix();
+    }
+    default:
+        return nullptr;
+    }
+}
+
+ExprPtr CScriptCompiler::ParsePostfix() {
+    const std::string first = Text();
+    Advance();
+    ExprPtr node;
+    if (Tok() != TK_LPAREN && Tok() != TK_SCOPE) {
+        int scope;
+        Symbol* symbol = FindSymbol(first, &scope);
+        if (!symbol) {
+            Report(msg::kUndefinedVariable + first);
+            symbol = m_builder.locals.Add(first, SYM_VARIABLE, m_builder.locals.Size(), m_builder.intType);
+            scope = SCOPE_LOCAL;
+        }
+        node = NewNode(EN_VARIABLE, symbol->type);
+        node->symbol = symbol;
+        node->scope = scope;
+        node->name = first;
+    }
+    for (;;) {
+        switch (Tok()) {
+        case TK_LPAREN: {
+            Advance();
+            int count = 0;
+            ExprPtr args = ParseArguments(&count);
+            ExprPtr call = MakeBinary(EN_CALL, nullptr, std::move(args), m_builder.intType);
+            if (call->nodeType != EN_CALL) return call;
+            call->name = first;
+            call->value = count;
+            node = std::move(call);
+            break;
+        }
+        case TK_SCOPE: {
+            Advance();
+            std::vector<std::string> path{first};
+            std::string key = first;
+            while (Tok() != TK_LPAREN) {
+                if (Tok() == TK_SCOPE) {
+                    Advance();
+                    continue;
+                }
+                if (Tok() != TK_IDENT) {
+                    Report(msg::kBadUserFunctionSpec);
+                    break;
+                }
+                path.push_back(Text());
+                key += ":" + Text();
+                Advance();
+            }
+            Advance();  // "(" or the token in its place
+            int cell = 0;
+            if (path.size() < 2) {
+                Report(msg::kBadUserFunctionSpec);
+            } else {
+                cell = m_builder.ResolveNative(path);
+                if (cell == -1) {
+                    Report("\"" + key + msg::kNamespaceCalledAsFunction);
+                    cell = 0;
+                } else if (cell < 0) {
+                    Report(msg::kBadUserFunctionSpec);
+                    cell = 0;
+                }
+            }
+            int count = 0;
+            ExprPtr args = ParseArguments(&count);
+            ExprPtr call = MakeBinary(EN_NATIVE_CALL, nullptr, std::move(args), m_builder.intType);
+            if (call->nodeType != EN_NATIVE_CALL) return call;
+            call->name = key;
+            call->value = cell;
+            node = std::move(call);
+            break;
+        }
+        case TK_LBRACKET: {
+            TypeInfo* baseType = node ? node->type : nullptr;
+            const bool indexable = baseType && (baseType->kind == TYPE_ARRAY || baseType->kind == TYPE_POINTER);
+            if (!indexable) Report(msg::kIndexBaseNotArray);
+            Advance();
+            ExprPtr index = ParseExpression();
+            if (!index || index->type != m_builder.intType) Report(msg::kIndexNotInteger);
+            if (Tok() != TK_RBRACKET) Report(msg::kArrayNotClosed);
+            Advance();
+            TypeInfo* element = indexable && baseType->child ? baseType->child : m_builder.intType;
+            node = MakeBinary(EN_INDEX, std::move(node), std::move(index), element);
+            break;
+        }
+        case TK_DOT: {
+            TypeInfo* type = node ? node->type : nullptr;
+            if (!type) {
+                Report(msg::kExpressionBad);
+                type = m_builder.intType;
+            }
+            if (type->kind == TYPE_POINTER) {
+                TypeInfo* pointer = type;
+                node = MakeBinary(EN_DEREF, std::move(node), nullptr, pointer);
+                type = pointer->child ? pointer->child : m_builder.intType;
+            }
+            if (type->kind != TYPE_CLASS) Report(first + msg::kNotAClass);
+            Advance();
+            if (Tok() != TK_IDENT) {
+                Report(msg::kMemberNameNotIdentifier);
+            } else if (type->kind == TYPE_CLASS) {
+                Symbol* member = nullptr;
+                for (Symbol* m = type->members; m; m = m->next) {
+                    if (m->name == Text()) {
+                        member = m;
+                        break;
+                    }
+                }
+                if (!member) {
+                    Report(Text() + msg::kMemberNotFound);
+                } else {
+                    ExprPtr access = MakeBinary(EN_MEMBER, std::move(node), nullptr, member->type);
+                    if (access->nodeType == EN_MEMBER) access->symbol = member;
+                    node = std::move(access);
+                }
+            }
+            Advance();
+            break;
+        }
+        case TK_INC:
+        case TK_DEC: {
+            TypeInfo* type = node ? node->type : nullptr;
+            if (type && (type->kind == TYPE_CLASS || type->kind == TYPE_ARRAY)) Report(msg::kIncDecOnClassOrArray);
+            node = MakeBinary(Tok() == TK_INC ? EN_POST_INC : EN_POST_DEC, std::move(node), nullptr, type);
+            Advance();
+            break;
+        }
+        default:
+            return node;
+        }
+    }
+}
+
+ExprPtr CScriptCompiler::ParseArguments(int* count) {
+    *count = 0;
+    if (Tok() == TK_RPAREN) {
+        Advance();
+        return nullptr;
+    }
+    ExprPtr head;
+    for (;;) {
+        if (Tok() == TK_COMMA) {
+            Report(msg::kCommaWithoutArgument);
+            Advance();
+            continue;
+        }
+        ExprPtr argument = ParseExpression();
+        if (!argument) {
+            Report(msg::kBadCallParameters);
+            return head;
+        }
+        TypeInfo* type = argument->type;
+        ExprPtr cell = MakeBinary(EN_ARGUMENT, std::move(argument), std::move(head), type);
+        if (cell->nodeType != EN_ARGUMENT) return cell;  // cut: too many arguments
+        head = std::move(cell);
+        ++*count;
+        if (Tok() == TK_RPAREN) {
+            Advance();
+            return head;
+        }
+        if (Tok() != TK_COMMA) {
+            Report(msg::kBadCallParameters);
+            return head;
+        }
+        Advance();
+        if (Tok() == TK_RPAREN) {
+            Report(msg::kArgumentOmitted);
+            Advance();
+            return head;
+        }
+    }
+}

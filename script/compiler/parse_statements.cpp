@@ -1,0 +1,377 @@
+// Statements: declarations, expression statements, blocks, if/else, loop,
+// while, for, select, break, goto and labels, suspend and return.
+#include "script/compiler/compiler_messages.h"
+#include "script/compiler/script_compiler.h"
+#include "script/runtime/instruction_set.h"
+
+namespace msg = orv_compiler_msg;
+
+void CScriptCompiler::EmitJump(int label) {
+    Emit(SC_JMP);
+    m_builder.EmitLabelReference(m_builder.InnerLabel(label));
+    List("%d : SC_JMP %d", LexLine(), label);
+}
+
+void CScriptCompiler::EmitJumpIfZero(int label) {
+    Emit(SC_JZ);
+    m_builder.EmitLabelReference(m_builder.InnerLabel(label));
+    List("%d : SC_JZ %d", LexLine(), label);
+}
+
+void CScriptCompiler::PlaceInnerLabel(int label) {
+    m_builder.DefineLabel(m_builder.InnerLabel(label));
+    List("InnerLabel(%d):", label);
+}
+
+void CScriptCompiler::PushBreak(int label) {
+    if (m_breakDepth == CProgramBuilder::kMaxLoopDepth) {
+        if (m_breakOverflow == 0) Report(msg::kLoopsTooDeep);
+        ++m_breakOverflow;
+        return;
+    }
+    m_breakStack[m_breakDepth++] = label;
+}
+
+void CScriptCompiler::PopBreak() {
+    if (m_breakOverflow > 0) {
+        --m_breakOverflow;
+    } else if (m_breakDepth > 0) {
+        --m_breakDepth;
+    }
+}
+
+CScriptCompiler::LocalLabel& CScriptCompiler::FindLocalLabel(const std::string& name) {
+    for (LocalLabel& label : m_localLabels) {
+        if (label.name == name) return label;
+    }
+    m_localLabels.push_back(LocalLabel{name, LabelEntry(), false});
+    return m_localLabels.back();
+}
+
+bool CScriptCompiler::ParseStatement() {
+    if (TooDeep()) return false;
+    ++m_nesting;
+    struct Leave {
+        int& nesting;
+        ~Leave() { --nesting; }
+    } leave{m_nesting};
+
+    if (IsTypeName()) {
+        ParseLocalDeclarations();
+        return true;
+    }
+    switch (Tok()) {
+    case TK_GOTO: {
+        Advance();
+        if (Tok() != TK_IDENT) {
+            Report(msg::kGotoNotLabel);
+            return true;
+        }
+        const std::string name = Text();
+        Emit(SC_JMP);
+        LocalLabel& label = FindLocalLabel(name);
+        label.used = true;
+        m_builder.EmitLabelReference(label.label);
+        List("%d : SC_JMP %s", LexLine(), name.c_str());
+        Advance();
+        if (Tok() == TK_SEMICOLON) {
+            Advance();
+        } else {
+            Report(msg::kMissingSemicolon);
+        }
+        return true;
+    }
+    case TK_SEMICOLON:
+        Advance();
+        return true;
+    case TK_LBRACE:
+        Advance();
+        while (ParseStatement()) {
+        }
+        if (Tok() == TK_RBRACE) {
+            Advance();
+        } else {
+            Report(msg::kBlockNotClosed);
+        }
+        return true;
+    case TK_IF:
+        ParseIf();
+        return true;
+    case TK_BREAK:
+        Advance();
+        if (m_breakDepth == 0) {
+            Report(msg::kBadBreak);
+            return false;
+        }
+        EmitJump(m_breakStack[m_breakDepth - 1]);
+        if (Tok() == TK_SEMICOLON) {
+            Advance();
+            return true;
+        }
+        Report(msg::kMissingSemicolon);
+        return false;
+    case TK_SUSPEND:
+        Advance();
+        Emit(SC_SUSPEND);
+        List("%d : SC_SUSPEND", LexLine());
+        if (Tok() == TK_SEMICOLON) {
+            Advance();
+        } else {
+            Report(msg::kSuspendSemicolon);
+        }
+        return true;
+    case TK_FOR:
+        ParseFor();
+        return true;
+    case TK_WHILE:
+        ParseWhile();
+        return true;
+    case TK_LOOP:
+        ParseLoop();
+        return true;
+    case TK_SELECT:
+        ParseSelect();
+        return true;
+    case TK_RETURN: {
+        Advance();
+        if (Tok() == TK_SEMICOLON) {
+            Advance();
+            EmitFramePlaceholder(SC_SUBFP);
+            Emit(SC_RET);
+            List("%d : SC_RET", LexLine());
+            return true;
+        }
+        ExprPtr value = ParseExpression();
+        if (!value) {
+            Report(msg::kReturnValueBad);
+            return true;
+        }
+        EmitValue(value.get());
+        EmitFramePlaceholder(SC_SUBFP);
+        Emit(SC_RETNUM);
+        List("%d : SC_RETNUM", LexLine());
+        if (Tok() == TK_SEMICOLON) {
+            Advance();
+        } else {
+            Report(msg::kReturnSemicolon);
+        }
+        return true;
+    }
+    case TK_IDENT: {
+        const std::string name = Text();
+        Advance();
+        if (Tok() == TK_COLON) {
+            LocalLabel& label = FindLocalLabel(name);
+            if (label.label.defined) {
+                Report(name + msg::kLabelAlreadyDefined);
+            } else {
+                m_builder.DefineLabel(label.label);
+            }
+            List("%d : LocalLabel(%s):", LexLine(), name.c_str());
+            Advance();
+            return true;
+        }
+        m_lexer->PushBackToken();
+        m_lexer->PushBackText(name);
+        Advance();
+        break;
+    }
+    case TK_MUL:
+    case TK_ADD:
+    case TK_SUB:
+        break;
+    default:
+        return false;
+    }
+
+    // Expression statement.
+    ExprPtr expression = ParseExpression();
+    if (!expression) {
+        Report(msg::kExpressionBad);
+        return true;
+    }
+    EmitValue(expression.get());
+    Emit(SC_Pop);
+    List("%d : SC_Pop", LexLine());
+    expression.reset();
+    if (Tok() == TK_SEMICOLON) {
+        Advance();
+    } else {
+        Report(msg::kStatementSemicolon);
+    }
+    return true;
+}
+
+void CScriptCompiler::ParseIf() {
+    Advance();
+    if (Tok() == TK_LPAREN) {
+        Advance();
+    } else {
+        Report(msg::kIfOpenParen);
+    }
+    ExprPtr condition = ParseExpression();
+    if (!condition) {
+        Report(msg::kIfConditionBad);
+        return;
+    }
+    EmitValue(condition.get());
+    condition.reset();
+    if (Tok() == TK_RPAREN) {
+        Advance();
+    } else {
+        Report(msg::kIfCloseParen);
+    }
+    const int skip = m_builder.NewInnerLabel();
+    EmitJumpIfZero(skip);
+    ParseStatement();
+    if (Tok() == TK_ELSE) {
+        Advance();
+        const int end = m_builder.NewInnerLabel();
+        EmitJump(end);
+        PlaceInnerLabel(skip);
+        ParseStatement();
+        PlaceInnerLabel(end);
+    } else {
+        PlaceInnerLabel(skip);
+    }
+}
+
+void CScriptCompiler::ParseLoop() {
+    const int exit = m_builder.NewInnerLabel();
+    PushBreak(exit);
+    const int top = m_builder.NewInnerLabel();
+    Advance();
+    PlaceInnerLabel(top);
+    ParseStatement();
+    EmitJump(top);
+    PlaceInnerLabel(exit);
+    PopBreak();
+}
+
+void CScriptCompiler::ParseWhile() {
+    const int exit = m_builder.NewInnerLabel();
+    PushBreak(exit);
+    const int top = m_builder.NewInnerLabel();
+    Advance();
+    do {
+        if (Tok() != TK_LPAREN) {
+            Report(msg::kWhileOpenParen);
+            break;
+        }
+        Advance();
+        PlaceInnerLabel(top);
+        ExprPtr condition = ParseExpression();
+        if (!condition) {
+            Report(msg::kWhileConditionBad);
+            break;
+        }
+        EmitValue(condition.get());
+        condition.reset();
+        EmitJumpIfZero(exit);
+        if (Tok() != TK_RPAREN) {
+            Report(msg::kWhileCloseParen);
+            break;
+        }
+        Advance();
+        ParseStatement();
+        EmitJump(top);
+        PlaceInnerLabel(exit);
+    } while (false);
+    PopBreak();
+}
+
+void CScriptCompiler::ParseFor() {
+    const int step = m_builder.NewInnerLabel();
+    const int body = m_builder.NewInnerLabel();
+    const int test = m_builder.NewInnerLabel();
+    const int exit = m_builder.NewInnerLabel();
+    PushBreak(exit);
+    Advance();
+    do {
+        if (Tok() != TK_LPAREN) {
+            Report(msg::kForOpenParen);
+            break;
+        }
+        Advance();
+        ParseStatement();
+        PlaceInnerLabel(test);
+        ExprPtr condition = ParseExpression();
+        if (!condition) break;
+        EmitValue(condition.get());
+        condition.reset();
+        EmitJumpIfZero(exit);
+        EmitJump(body);
+        if (Tok() != TK_SEMICOLON) {
+            Report(msg::kForSemicolon);
+            break;
+        }
+        Advance();
+        PlaceInnerLabel(step);
+        ExprPtr increment = ParseExpression();
+        if (!increment) break;
+        EmitValue(increment.get());
+        increment.reset();
+        Emit(SC_Pop);
+        List("%d : SC_Pop", LexLine());
+        if (Tok() != TK_RPAREN) {
+            Report(msg::kForCloseParen);
+            break;
+        }
+        Advance();
+        EmitJump(test);
+        PlaceInnerLabel(body);
+        ParseStatement();
+        EmitJump(step);
+        PlaceInnerLabel(exit);
+    } while (false);
+    PopBreak();
+}
+
+void CScriptCompiler::ParseSelect() {
+    Advance();
+    if (Tok() != TK_LBRACE) {
+        Report(msg::kSelectOpenBrace);
+        return;
+    }
+    Advance();
+    const int end = m_builder.NewInnerLabel();
+    for (;;) {
+        if (Tok() == TK_CASE) {
+            Advance();
+            ExprPtr condition = ParseExpression();
+            if (!condition) {
+                Report(msg::kCaseConditionBad);
+                continue;
+            }
+            EmitValue(condition.get());
+            condition.reset();
+            const int next = m_builder.NewInnerLabel();
+            EmitJumpIfZero(next);
+            if (Tok() == TK_COLON) {
+                Advance();
+            } else {
+                Report(msg::kCaseColon);
+            }
+            ParseStatement();
+            EmitJump(end);
+            PlaceInnerLabel(next);
+            continue;
+        }
+        if (Tok() == TK_DEFAULT) {
+            Advance();
+            if (Tok() == TK_COLON) {
+                Advance();
+            } else {
+                Report(msg::kDefaultColon);
+            }
+            ParseStatement();
+        }
+        break;
+    }
+    if (Tok() != TK_RBRACE) {
+        Report(msg::kSelectCloseBrace);
+        return;
+    }
+    Advance();
+    PlaceInnerLabel(end);
+}

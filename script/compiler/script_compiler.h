@@ -1,0 +1,123 @@
+// CScriptCompiler: the recursive-descent parser and code generator of one
+// compile pass. It reads the main source file and the files it imports,
+// emits code through a CProgramBuilder and reports errors through a
+// CScriptErrorReporter.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "script/compiler/compile_listing.h"
+#include "script/compiler/expr_node.h"
+#include "script/compiler/program_builder.h"
+#include "script/compiler/script_error_reporter.h"
+#include "script/compiler/script_lexer.h"
+
+class CScriptCompiler {
+public:
+    CScriptCompiler(CScriptErrorReporter& reporter, CProgramBuilder& builder, CCompileListing* listing);
+    ~CScriptCompiler();
+
+    // One pass over path and its imports: the error count, or 1 when the
+    // main file cannot be opened.
+    int CompileFile(const std::string& path);
+
+private:
+    struct ImportFrame {
+        std::unique_ptr<CScriptLexer> lexer;
+        std::string directory;
+    };
+    struct LocalLabel {
+        std::string name;
+        LabelEntry label;
+        bool used = false;
+    };
+
+    // ---- Tokens ----
+    void Advance();
+    int Tok() const { return m_lexer->TokenKind(); }
+    const std::string& Text() const { return m_lexer->TokenText(); }
+    int LexLine() const { return m_lexer->Line(); }
+    void Report(const std::string& message) { m_reporter.Report(message); }
+
+    // ---- Files ----
+    static std::string DirectoryOf(const std::string& path);
+    bool LeaveFile();  // false at the end of the main file
+    void ParseImport();
+    void ParseImportDll();
+    void LinkCheck();
+
+    // ---- Declarations ----
+    TypeInfo* ParseTypeName();
+    bool IsTypeName() const;
+    TypeInfo* ParseDeclarator(TypeInfo* base, std::string& name);
+    int ParseArraySize();
+    void ComputeSize(TypeInfo* type);
+    void DeclareVariable(const std::string& name, bool global, TypeInfo* type);
+    void ParseGlobalDeclaration();
+    void ParseLocalDeclarations();
+    int ParseParameterList();
+    void ParseClassDeclaration();
+    void ParseConstDeclaration();
+    Symbol* FindSymbol(const std::string& name, int* scope) const;
+
+    // ---- Functions ----
+    void ParseFunctionDefinition();
+    void EmitFramePlaceholder(int opcode);
+    void CheckLocalLabels();
+
+    // ---- Expressions ----
+    ExprPtr NewNode(int nodeType, TypeInfo* type);
+    ExprPtr MakeBinary(int nodeType, ExprPtr left, ExprPtr right, TypeInfo* type);
+    ExprPtr ParseExpression();
+    ExprPtr ParseBinaryLevel(int level);
+    ExprPtr ParseUnary();
+    ExprPtr ParsePrimary();
+    ExprPtr ParsePostfix();
+    ExprPtr ParseArguments(int* count);
+    bool TooDeep();
+
+    // ---- Statements ----
+    bool ParseStatement();
+    void ParseIf();
+    void ParseLoop();
+    void ParseWhile();
+    void ParseFor();
+    void ParseSelect();
+    void PushBreak(int label);
+    void PopBreak();
+    void EmitJump(int label);
+    void EmitJumpIfZero(int label);
+    void PlaceInnerLabel(int label);
+    LocalLabel& FindLocalLabel(const std::string& name);
+
+    // ---- Code generation ----
+    void Emit(int opcode);
+    void Emit(int opcode, uint32_t operand);
+    void EmitValue(const ExprNode* node);
+    void EmitAddress(const ExprNode* node, bool wantAddress);
+    void EmitIndexAddress(const ExprNode* node);
+    void EmitArguments(const ExprNode* list);
+    template <typename... Args>
+    void List(const char* format, Args... args) {
+        if (m_listing) m_listing->Line(format, args...);
+    }
+
+    CScriptErrorReporter& m_reporter;
+    CProgramBuilder& m_builder;
+    CCompileListing* m_listing;
+
+    std::unique_ptr<CScriptLexer> m_lexer;
+    std::string m_directory;
+    std::vector<ImportFrame> m_importStack;
+    std::vector<std::string> m_imported;
+
+    bool m_parsingParams = false;
+    std::vector<uint32_t> m_framePatches;
+    std::vector<LocalLabel> m_localLabels;
+    int m_breakStack[CProgramBuilder::kMaxLoopDepth] = {};
+    int m_breakDepth = 0;
+    int m_breakOverflow = 0;
+    int m_nesting = 0;
+};

@@ -1,0 +1,329 @@
+#include "script/compiler/script_lexer.h"
+
+#include <stdint.h>
+#include <stdio.h>
+
+#include <memory>
+
+#include "include/plugin/CFile.h"
+
+namespace {
+
+struct Keyword {
+    const char* text;
+    int kind;
+};
+
+const Keyword kKeywords[] = {
+    {"loop", TK_LOOP},         {"suspend", TK_SUSPEND},   {"break", TK_BREAK},
+    {"case", TK_CASE},         {"continue", TK_CONTINUE}, {"default", TK_DEFAULT},
+    {"do", TK_DO},             {"else", TK_ELSE},         {"for", TK_FOR},
+    {"goto", TK_GOTO},         {"if", TK_IF},             {"return", TK_RETURN},
+    {"while", TK_WHILE},       {"select", TK_SELECT},     {"function", TK_FUNCTION},
+    {"int", TK_INT},           {"class", TK_CLASS},       {"public", TK_PUBLIC},
+    {"private", TK_PRIVATE},   {"new", TK_NEW},           {"delete", TK_DELETE},
+    {"const", TK_CONST},       {"import", TK_IMPORT},     {"importDll", TK_IMPORTDLL},
+};
+
+bool IsLetter(int ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || ch == '_'; }
+bool IsDigit(int ch) { return ch >= '0' && ch <= '9'; }
+bool IsHexDigit(int ch) {
+    return IsDigit(ch) || (ch >= 'a' && ch <= 'f') || (ch >= 'A' && ch <= 'F');
+}
+int HexValue(int ch) {
+    if (IsDigit(ch)) return ch - '0';
+    if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+    return ch - 'A' + 10;
+}
+
+int KeywordKind(const std::string& text) {
+    for (const Keyword& k : kKeywords) {
+        if (text == k.text) return k.kind;
+    }
+    return TK_IDENT;
+}
+
+}  // namespace
+
+int CScriptLexer::OpenSource(const char* path) {
+    std::unique_ptr<CFile> file(new CFile());
+    if (file->OpenRead(path, true) != CFile::kOk) return 1;
+    std::string text;
+    const OrvDword size = file->GetSize();
+    if (size > 0) {
+        text.resize(size);
+        OrvDword got = 0;
+        while (got < size) {
+            const int n = file->Read(&text[got], size - got);
+            if (n <= 0) break;
+            got += static_cast<OrvDword>(n);
+        }
+        text.resize(got);
+    }
+    const char* name = file->GetName();
+    OpenText(name ? name : path, text);
+    return 0;
+}
+
+void CScriptLexer::OpenText(const std::string& name, const std::string& text) {
+    m_name = name;
+    m_source = text;
+    m_pos = 0;
+    m_line = 1;
+    m_char = 0;
+    m_kind = TK_END;
+    m_text.clear();
+    m_pushBack.clear();
+    m_char = ReadChar();
+}
+
+int CScriptLexer::ReadChar() {
+    for (;;) {
+        int ch;
+        if (!m_pushBack.empty()) {
+            ch = m_pushBack.back();
+            m_pushBack.pop_back();
+        } else if (m_pos >= m_source.size()) {
+            return 0;
+        } else {
+            ch = static_cast<unsigned char>(m_source[m_pos++]);
+            // A zero byte ends the input: stay on it.
+            if (ch == 0) {
+                --m_pos;
+                return 0;
+            }
+        }
+        if (ch == '\r') continue;
+        if (ch == '\n') ++m_line;
+        return ch;
+    }
+}
+
+void CScriptLexer::PushBackChar(int ch) {
+    if (m_char == '\n') --m_line;
+    m_pushBack.push_back(m_char);
+    m_char = ch;
+}
+
+void CScriptLexer::PushBackText(const std::string& text) {
+    for (size_t i = text.size(); i-- > 0;) PushBackChar(static_cast<unsigned char>(text[i]));
+}
+
+void CScriptLexer::PushBackToken() {
+    if (m_kind == TK_STRING) {
+        PushBackChar('"');
+        PushBackText(m_text);
+        PushBackChar('"');
+    } else if (m_kind == TK_ERROR) {
+        // Read again as the same unterminated literal, never as plain text.
+        PushBackText(m_text);
+        PushBackChar('"');
+    } else if (m_kind == TK_END) {
+        PushBackChar(' ');
+    } else {
+        PushBackText(m_text);
+        PushBackChar(' ');
+    }
+}
+
+void CScriptLexer::NextToken() {
+    m_text.clear();
+    const int startLine = m_line;
+    for (;;) {
+        const int ch = m_char;
+        if (IsLetter(ch)) {
+            ScanIdentifier();
+            return;
+        }
+        if (IsDigit(ch)) {
+            ScanNumber();
+            return;
+        }
+        if (ch == '"') {
+            m_kind = ScanString(startLine) ? TK_STRING : TK_ERROR;
+            return;
+        }
+        if (ch == '/') {
+            m_char = ReadChar();
+            if (m_char == '*') {
+                // Block comment: ends after "*/"; a lead byte hides its trail byte.
+                m_char = ReadChar();
+                for (;;) {
+                    if (m_char == 0) {
+                        m_kind = TK_ERROR;
+                        return;
+                    }
+                    if (IsShiftJisLeadByte(m_char)) {
+                        m_char = ReadChar();
+                        if (m_char == 0) continue;
+                        m_char = ReadChar();
+                        continue;
+                    }
+                    if (m_char == '*') {
+                        m_char = ReadChar();
+                        if (m_char == '/') {
+                            m_char = ReadChar();
+                            break;
+                        }
+                        continue;
+                    }
+                    m_char = ReadChar();
+                }
+                continue;
+            }
+            if (m_char == '/') {
+                while (m_char != '\n' && m_char != 0) m_char = ReadChar();
+                continue;
+            }
+            if (m_char == '=') {
+                m_text = "/=";
+                m_kind = TK_DIV_ASSIGN;
+                m_char = ReadChar();
+                return;
+            }
+            m_text = "/";
+            m_kind = TK_DIV;
+            return;
+        }
+        if (ch == 0) {
+            m_text.assign(1, '\0');
+            m_kind = TK_END;
+            return;
+        }
+        m_char = ReadChar();
+        if (ch == ' ' || ch == '\t' || ch == '\n') continue;
+        m_text.assign(1, static_cast<char>(ch));
+        ScanOperator(ch);
+        return;
+    }
+}
+
+void CScriptLexer::ScanIdentifier() {
+    while (IsLetter(m_char) || IsDigit(m_char)) {
+        m_text.push_back(static_cast<char>(m_char));
+        m_char = ReadChar();
+    }
+    m_kind = KeywordKind(m_text);
+}
+
+void CScriptLexer::ScanNumber() {
+    const int first = m_char;
+    m_text.push_back(static_cast<char>(first));
+    m_char = ReadChar();
+    m_kind = TK_NUMBER;
+    if (first == '0' && (m_char == 'x' || m_char == 'X')) {
+        m_char = ReadChar();
+        uint32_t value = 0;  // the low 32 bits of the literal
+        while (IsHexDigit(m_char)) {
+            value = (value << 4) | static_cast<uint32_t>(HexValue(m_char));
+            m_char = ReadChar();
+        }
+        char buffer[16];
+        snprintf(buffer, sizeof buffer, "%d", static_cast<int32_t>(value));
+        m_text = buffer;
+        return;
+    }
+    while (IsDigit(m_char)) {
+        m_text.push_back(static_cast<char>(m_char));
+        m_char = ReadChar();
+    }
+}
+
+bool CScriptLexer::ScanString(int startLine) {
+    m_char = ReadChar();  // skip the opening quote
+    while (m_char != '"') {
+        if (m_char == 0 || m_char == '\n') {
+            m_line = startLine;
+            return false;
+        }
+        if (IsShiftJisLeadByte(m_char) || m_char == '\\') {
+            m_text.push_back(static_cast<char>(m_char));
+            m_char = ReadChar();
+            if (m_char == 0) {
+                m_line = startLine;
+                return false;
+            }
+        }
+        m_text.push_back(static_cast<char>(m_char));
+        m_char = ReadChar();
+    }
+    m_char = ReadChar();  // skip the closing quote
+    return true;
+}
+
+void CScriptLexer::ScanOperator(int first) {
+    // Appends the current char to the token and reads on.
+    auto take = [this]() {
+        m_text.push_back(static_cast<char>(m_char));
+        m_char = ReadChar();
+    };
+    switch (first) {
+    case '!':
+        if (m_char == '=') { take(); m_kind = TK_NE; } else m_kind = TK_NOT;
+        return;
+    case '%':
+        if (m_char == '=') { take(); m_kind = TK_MOD_ASSIGN; } else m_kind = TK_MOD;
+        return;
+    case '&':
+        if (m_char == '&') { take(); m_kind = TK_LOGAND; }
+        else if (m_char == '=') { take(); m_kind = TK_AND_ASSIGN; }
+        else m_kind = TK_AND;
+        return;
+    case '*':
+        if (m_char == '=') { take(); m_kind = TK_MUL_ASSIGN; } else m_kind = TK_MUL;
+        return;
+    case '+':
+        if (m_char == '+') { take(); m_kind = TK_INC; }
+        else if (m_char == '=') { take(); m_kind = TK_ADD_ASSIGN; }
+        else m_kind = TK_ADD;
+        return;
+    case '-':
+        if (m_char == '-') { take(); m_kind = TK_DEC; }
+        else if (m_char == '=') { take(); m_kind = TK_SUB_ASSIGN; }
+        else if (m_char == '>') { take(); m_kind = TK_ARROW; }
+        else m_kind = TK_SUB;
+        return;
+    case ':':
+        if (m_char == ':') { take(); m_kind = TK_SCOPE; } else m_kind = TK_COLON;
+        return;
+    case '<':
+        if (m_char == '<') {
+            take();
+            if (m_char == '=') { take(); m_kind = TK_SHL_ASSIGN; } else m_kind = TK_SHL;
+        } else if (m_char == '=') { take(); m_kind = TK_LE; }
+        else m_kind = TK_LT;
+        return;
+    case '=':
+        if (m_char == '=') { take(); m_kind = TK_EQ; } else m_kind = TK_ASSIGN;
+        return;
+    case '>':
+        if (m_char == '=') { take(); m_kind = TK_GE; }
+        else if (m_char == '>') {
+            take();
+            if (m_char == '=') { take(); m_kind = TK_SHR_ASSIGN; } else m_kind = TK_SHR;
+        } else m_kind = TK_GT;
+        return;
+    case '^':
+        if (m_char == '=') { take(); m_kind = TK_XOR_ASSIGN; } else m_kind = TK_XOR;
+        return;
+    case '|':
+        if (m_char == '=') { take(); m_kind = TK_OR_ASSIGN; }
+        else if (m_char == '|') { take(); m_kind = TK_LOGOR; }
+        else m_kind = TK_OR;
+        return;
+    case '#': m_kind = TK_SHARP; return;
+    case '$': m_kind = TK_DOLLAR; return;
+    case '(': m_kind = TK_LPAREN; return;
+    case ')': m_kind = TK_RPAREN; return;
+    case ',': m_kind = TK_COMMA; return;
+    case '.': m_kind = TK_DOT; return;
+    case ';': m_kind = TK_SEMICOLON; return;
+    case '[': m_kind = TK_LBRACKET; return;
+    case '\\': m_kind = TK_BACKSLASH; return;
+    case ']': m_kind = TK_RBRACKET; return;
+    case '{': m_kind = TK_LBRACE; return;
+    case '}': m_kind = TK_RBRACE; return;
+    case '~': m_kind = TK_TILDE; return;
+    default: m_kind = TK_UNKNOWN; return;
+    }
+}

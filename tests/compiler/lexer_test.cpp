@@ -1,0 +1,172 @@
+// Tokens, byte-level rules, push-back and line counting of the lexer.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "script/compiler/script_lexer.h"
+
+namespace {
+
+using Tokens = std::vector<std::pair<int, std::string>>;
+
+Tokens Lex(const std::string& text) {
+    CScriptLexer lexer;
+    lexer.OpenText("t.txt", text);
+    Tokens tokens;
+    for (int guard = 0; guard < 1000; ++guard) {
+        lexer.NextToken();
+        if (lexer.TokenKind() == TK_END) break;
+        tokens.emplace_back(lexer.TokenKind(), lexer.TokenText());
+        if (lexer.TokenKind() == TK_ERROR) break;
+    }
+    return tokens;
+}
+
+struct LexCase {
+    std::string source;
+    Tokens expected;
+};
+
+TEST(ScriptLexer, ProducesTheTokensOfEachText) {
+    const std::vector<LexCase> cases = {
+        {"a/=2", {{TK_IDENT, "a"}, {TK_DIV_ASSIGN, "/="}, {TK_NUMBER, "2"}}},
+        {"a/ =2", {{TK_IDENT, "a"}, {TK_DIV, "/"}, {TK_ASSIGN, "="}, {TK_NUMBER, "2"}}},
+        {"x<<=1", {{TK_IDENT, "x"}, {TK_SHL_ASSIGN, "<<="}, {TK_NUMBER, "1"}}},
+        {"x>>=1", {{TK_IDENT, "x"}, {TK_SHR_ASSIGN, ">>="}, {TK_NUMBER, "1"}}},
+        {"a->b", {{TK_IDENT, "a"}, {TK_ARROW, "->"}, {TK_IDENT, "b"}}},
+        {"0x1f 0xFFFFFFFF 0x 007", {{TK_NUMBER, "31"}, {TK_NUMBER, "-1"}, {TK_NUMBER, "0"}, {TK_NUMBER, "007"}}},
+        // Hexadecimal literals keep their low 32 bits.
+        {"0x123456789", {{TK_NUMBER, "591751049"}}},
+        {"12ab _a1 Int int", {{TK_NUMBER, "12"}, {TK_IDENT, "ab"}, {TK_IDENT, "_a1"}, {TK_IDENT, "Int"}, {TK_INT, "int"}}},
+        {"a/*a**/b", {{TK_IDENT, "a"}, {TK_IDENT, "b"}}},
+        {"a// comment\nb", {{TK_IDENT, "a"}, {TK_IDENT, "b"}}},
+        {"! != % %= & && &= * *= + ++ += - -- -= : :: < <= << = == > >= >> ^ ^= | |= ||",
+         {{TK_NOT, "!"}, {TK_NE, "!="}, {TK_MOD, "%"}, {TK_MOD_ASSIGN, "%="}, {TK_AND, "&"},
+          {TK_LOGAND, "&&"}, {TK_AND_ASSIGN, "&="}, {TK_MUL, "*"}, {TK_MUL_ASSIGN, "*="}, {TK_ADD, "+"},
+          {TK_INC, "++"}, {TK_ADD_ASSIGN, "+="}, {TK_SUB, "-"}, {TK_DEC, "--"}, {TK_SUB_ASSIGN, "-="},
+          {TK_COLON, ":"}, {TK_SCOPE, "::"}, {TK_LT, "<"}, {TK_LE, "<="}, {TK_SHL, "<<"}, {TK_ASSIGN, "="},
+          {TK_EQ, "=="}, {TK_GT, ">"}, {TK_GE, ">="}, {TK_SHR, ">>"}, {TK_XOR, "^"}, {TK_XOR_ASSIGN, "^="},
+          {TK_OR, "|"}, {TK_OR_ASSIGN, "|="}, {TK_LOGOR, "||"}}},
+        {"#$()[]{},;.\\~", {{TK_SHARP, "#"}, {TK_DOLLAR, "$"}, {TK_LPAREN, "("}, {TK_RPAREN, ")"},
+                            {TK_LBRACKET, "["}, {TK_RBRACKET, "]"}, {TK_LBRACE, "{"}, {TK_RBRACE, "}"},
+                            {TK_COMMA, ","}, {TK_SEMICOLON, ";"}, {TK_DOT, "."}, {TK_BACKSLASH, "\\"},
+                            {TK_TILDE, "~"}}},
+        {"? @", {{TK_UNKNOWN, "?"}, {TK_UNKNOWN, "@"}}},
+        // Form feed is not white space.
+        {"a\fb", {{TK_IDENT, "a"}, {TK_UNKNOWN, "\f"}, {TK_IDENT, "b"}}},
+        // A zero byte ends the input.
+        {std::string("a b\0c d", 7), {{TK_IDENT, "a"}, {TK_IDENT, "b"}}},
+    };
+    for (const LexCase& c : cases) {
+        EXPECT_EQ(c.expected, Lex(c.source)) << c.source;
+    }
+}
+
+TEST(ScriptLexer, RecognisesEveryKeywordExactly) {
+    const std::vector<std::pair<const char*, int>> keywords = {
+        {"loop", TK_LOOP}, {"suspend", TK_SUSPEND}, {"break", TK_BREAK}, {"case", TK_CASE},
+        {"continue", TK_CONTINUE}, {"default", TK_DEFAULT}, {"do", TK_DO}, {"else", TK_ELSE},
+        {"for", TK_FOR}, {"goto", TK_GOTO}, {"if", TK_IF}, {"return", TK_RETURN},
+        {"while", TK_WHILE}, {"select", TK_SELECT}, {"function", TK_FUNCTION}, {"int", TK_INT},
+        {"class", TK_CLASS}, {"public", TK_PUBLIC}, {"private", TK_PRIVATE}, {"new", TK_NEW},
+        {"delete", TK_DELETE}, {"const", TK_CONST}, {"import", TK_IMPORT}, {"importDll", TK_IMPORTDLL},
+    };
+    for (const auto& k : keywords) {
+        EXPECT_EQ((Tokens{{k.second, k.first}}), Lex(k.first));
+        EXPECT_EQ(TK_IDENT, Lex(std::string(k.first) + "x")[0].first) << k.first;
+    }
+    EXPECT_EQ(TK_IDENT, Lex("importdll")[0].first);
+}
+
+TEST(ScriptLexer, KeepsStringBytesWithoutTranslatingEscapes) {
+    EXPECT_EQ((Tokens{{TK_STRING, "a\\\"b"}}), Lex("\"a\\\"b\""));
+    // A Shift-JIS character whose trail byte is 0x5C right before the quote
+    // does not escape it ("\x95\x5c" is one character).
+    EXPECT_EQ((Tokens{{TK_STRING, "\x95\x5c"}, {TK_IDENT, "x"}}), Lex("\"\x95\x5c\" x"));
+    // A trail byte equal to a quote does not end the string either.
+    EXPECT_EQ((Tokens{{TK_STRING, "\x81\"z"}}), Lex("\"\x81\"z\""));
+    // A backslash before a line feed continues the string and keeps both.
+    EXPECT_EQ((Tokens{{TK_STRING, "a\\\nb"}}), Lex("\"a\\\nb\""));
+    // Bytes 0x80-0xFF inside comments are skipped with their trail byte.
+    EXPECT_EQ((Tokens{{TK_IDENT, "a"}, {TK_IDENT, "b"}}), Lex("a /* \x81*/ */ b"));
+}
+
+TEST(ScriptLexer, UnterminatedLiteralsGiveErrorTokens) {
+    CScriptLexer lexer;
+    lexer.OpenText("t.txt", "\n\n\n\nx \"abc\ny");
+    lexer.NextToken();
+    EXPECT_EQ(TK_IDENT, lexer.TokenKind());
+    lexer.NextToken();
+    EXPECT_EQ(TK_ERROR, lexer.TokenKind());
+    EXPECT_EQ(5, lexer.Line());  // where the string's scan began
+    EXPECT_EQ(TK_ERROR, Lex("a /* never closed").back().first);
+    EXPECT_EQ(TK_ERROR, Lex("\"open").back().first);
+}
+
+TEST(ScriptLexer, CountsLinesIgnoringCarriageReturns) {
+    CScriptLexer lexer;
+    lexer.OpenText("t.txt", "a\r\nb\r\n\r\nc");
+    EXPECT_EQ(1, lexer.Line());
+    lexer.NextToken();  // a; the look-ahead is the line feed
+    EXPECT_EQ(2, lexer.Line());
+    lexer.NextToken();  // b
+    EXPECT_EQ(3, lexer.Line());
+    lexer.NextToken();  // c
+    EXPECT_EQ("c", lexer.TokenText());
+    EXPECT_EQ(4, lexer.Line());
+}
+
+TEST(ScriptLexer, PushBackMakesALabelLookAheadReadable) {
+    // After "name" has been consumed and the next token read, pushing back the
+    // token and then the name reads both again, lines included.
+    const std::vector<const char*> sources = {"name = 1;", "name \"s\" ;", "name\n(2);", "name"};
+    for (const char* source : sources) {
+        CScriptLexer plain;
+        plain.OpenText("t.txt", source);
+        CScriptLexer lexer;
+        lexer.OpenText("t.txt", source);
+        lexer.NextToken();
+        lexer.NextToken();
+        lexer.PushBackToken();
+        lexer.PushBackText("name");
+        for (int i = 0; i < 4; ++i) {
+            plain.NextToken();
+            lexer.NextToken();
+            EXPECT_EQ(plain.TokenKind(), lexer.TokenKind()) << source << " token " << i;
+            EXPECT_EQ(plain.TokenText(), lexer.TokenText()) << source << " token " << i;
+            EXPECT_EQ(plain.Line(), lexer.Line()) << source << " token " << i;
+        }
+    }
+}
+
+TEST(ScriptLexer, PushedBackUnterminatedStringStaysAnError) {
+    CScriptLexer lexer;
+    lexer.OpenText("t.txt", "x \";}\n");
+    lexer.NextToken();
+    lexer.NextToken();
+    ASSERT_EQ(TK_ERROR, lexer.TokenKind());
+    lexer.PushBackToken();
+    lexer.PushBackText("x");
+    lexer.NextToken();
+    EXPECT_EQ("x", lexer.TokenText());
+    lexer.NextToken();
+    EXPECT_EQ(TK_ERROR, lexer.TokenKind());
+}
+
+TEST(ScriptLexer, OpenSourceReadsFilesAndRefusesMissingOnes) {
+    FILE* f = fopen("lex_src.txt", "wb");
+    ASSERT_NE(nullptr, f);
+    fputs("int x;", f);
+    fclose(f);
+    CScriptLexer lexer;
+    ASSERT_EQ(0, lexer.OpenSource("lex_src.txt"));
+    lexer.NextToken();
+    EXPECT_EQ(TK_INT, lexer.TokenKind());
+    EXPECT_EQ("lex_src.txt", lexer.GetSourceName());
+    CScriptLexer missing;
+    EXPECT_NE(0, missing.OpenSource("no_such_source.txt"));
+}
+
+}  // namespace
