@@ -148,6 +148,14 @@ void Sse2Row(uint8_t* dst, const uint8_t* src, int count, const RowArgs& args) {
     const Consts c = MakeConsts(args);
     constexpr int sb = SourceBytes<S>();
     int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint8_t* d = dst + i * 4;
+        const __m128i d0 = Load(d), d1 = Load(d + 16);
+        const __m128i r0 = Step<Op, D, S>(c, d0, src + i * sb);
+        const __m128i r1 = Step<Op, D, S>(c, d1, src + (i + 4) * sb);
+        Store(d, r0);
+        Store(d + 16, r1);
+    }
     for (; i + 4 <= count; i += 4) {
         uint8_t* d = dst + i * 4;
         Store(d, Step<Op, D, S>(c, Load(d), src + i * sb));
@@ -164,7 +172,16 @@ void Sse2Fill(uint8_t* dst, const uint8_t*, int count, const RowArgs& args) {
     const uint32_t word = (args.color & 0x00FFFFFFu) | (D == BGRA32 ? 0xFF000000u : 0u);
     const __m128i v = _mm_set1_epi32(static_cast<int>(word));
     int i = 0;
-    for (; i + 4 <= count; i += 4) Store(dst + i * 4, v);
+    // Up to the first 16-byte boundary, then aligned stores of 64 bytes.
+    for (; i < count && (reinterpret_cast<uintptr_t>(dst + i * 4) & 15); ++i) memcpy(dst + i * 4, &word, 4);
+    for (; i + 16 <= count; i += 16) {
+        __m128i* p = reinterpret_cast<__m128i*>(dst + i * 4);
+        _mm_store_si128(p, v);
+        _mm_store_si128(p + 1, v);
+        _mm_store_si128(p + 2, v);
+        _mm_store_si128(p + 3, v);
+    }
+    for (; i + 4 <= count; i += 4) _mm_store_si128(reinterpret_cast<__m128i*>(dst + i * 4), v);
     for (; i < count; ++i) memcpy(dst + i * 4, &word, 4);
 }
 
