@@ -13,3 +13,9 @@ add_library(orv_vorbis INTERFACE)
 target_include_directories(orv_vorbis INTERFACE ${VORBIS_INCLUDE_DIR})
 target_link_libraries(orv_vorbis INTERFACE ${VORBISFILE_LIBRARY} ${VORBIS_LIBRARY} ${OGG_LIBRARY} m)
 target_compile_definitions(orv_vorbis INTERFACE OV_EXCLUDE_STATIC_CALLBACKS)
+
+# Vorbis encoding, for tools and tests that make Ogg Vorbis data.
+find_library(VORBISENC_LIBRARY NAMES vorbisenc REQUIRED)
+add_library(orv_vorbisenc INTERFACE)
+target_include_directories(orv_vorbisenc INTERFACE ${VORBIS_INCLUDE_DIR})
+target_link_libraries(orv_vorbisenc INTERFACE ${VORBISENC_LIBRARY} ${VORBIS_LIBRARY} ${OGG_LIBRARY} m)

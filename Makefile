@@ -1,0 +1,37 @@
+# Orvane: build and test entry points.
+#
+#   make test    install what is missing (scripts/deps.sh), then configure,
+#                build and test the host preset and the win32 preset
+#   make host    the host preset alone (Linux -m32, ASan + UBSan)
+#   make win32   the win32 preset alone (i686 MinGW-w64, tests under Wine)
+#   make deps    only scripts/deps.sh
+#
+# JOBS sets the build and test parallelism (default: number of cores).
+
+JOBS ?= $(shell nproc)
+
+.PHONY: test host win32 deps build-host build-win32
+
+test: deps
+	@status=0; \
+	$(MAKE) --no-print-directory build-host && ctest --preset host -j$(JOBS) || status=1; \
+	$(MAKE) --no-print-directory build-win32 && ctest --preset win32 -j$(JOBS) || status=1; \
+	if [ $$status -ne 0 ]; then echo "make test: FAILED (see above)"; fi; \
+	exit $$status
+
+host: deps build-host
+	ctest --preset host -j$(JOBS)
+
+win32: deps build-win32
+	ctest --preset win32 -j$(JOBS)
+
+deps:
+	scripts/deps.sh
+
+build-host:
+	cmake --preset host
+	cmake --build --preset host -j$(JOBS)
+
+build-win32:
+	cmake --preset win32
+	cmake --build --preset win32 -j$(JOBS)
