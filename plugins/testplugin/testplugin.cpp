@@ -82,9 +82,9 @@ int ORV_CDECL Echo(int argc, CScriptMachine* vm) {
     return 1;
 }
 
-int ORV_CDECL Id(int argc, CScriptMachine* vm) { return static_cast<int>(strlen(TESTPLUGIN_TAG)); }
+[[maybe_unused]] int ORV_CDECL Id(int argc, CScriptMachine* vm) { return static_cast<int>(strlen(TESTPLUGIN_TAG)); }
 
-int RegisterTest(CScriptEngine* engine) {
+[[maybe_unused]] int RegisterTest(CScriptEngine* engine) {
     CScriptNamespace* test = nullptr;
     engine->GetNamespace("Test", &test);
     if (test == nullptr) return 100;

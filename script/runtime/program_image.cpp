@@ -121,7 +121,7 @@ public:
     }
 
     bool Word(uint32_t& value, const char* what) {
-        uint8_t bytes[4];
+        uint8_t bytes[4] = {0, 0, 0, 0};
         if (!Bytes(bytes, 4, what)) return false;
         value = static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
                 static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;

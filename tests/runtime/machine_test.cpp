@@ -225,7 +225,6 @@ TEST_F(MachineTest, SuspendResumesAtTheNextInstructionWithRegistersKept) {
     (void)p;
 }
 
-UserFunctionProc g_seen = nullptr;
 int g_args[3];
 
 class FakeFunction : public CUserFunction {

@@ -1,0 +1,125 @@
+// orvc run and orvc disasm as a game maker uses them.
+#include <stdlib.h>
+
+#include <gtest/gtest.h>
+
+#include "test_program.h"
+
+namespace {
+
+struct ToolResult {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+ToolResult Orvc(const std::string& args) {
+    const std::string command = std::string(ORVC_PATH) + " " + args + " >orvc_out.txt 2>orvc_err.txt";
+    const int raw = system(command.c_str());
+    ToolResult result;
+    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    result.out = ReadTextFile("orvc_out.txt");
+    result.err = ReadTextFile("orvc_err.txt");
+    return result;
+}
+
+// main: for (;;) { counter += 1; if (counter == limit) return counter * 10; suspend; }
+// Initialize sets counter to 100; Uninitialize appends a line via Test::Echo.
+void WriteCounterProgram(const char* path, uint32_t limit, bool withDivision) {
+    TestProgram program(256, 32);
+    const uint32_t counter = program.Data(4);
+    const uint32_t bye = program.String("bye");
+    const uint32_t echo = program.Data(4);
+    program.Op(SC_JMP, {0});
+    const uint32_t init = program.Op(SC_AddFP, {0});
+    program.Op(SC_LoadV, {100});
+    program.Op(SC_LoadG, {counter});
+    program.Op(SC_Store);
+    program.Op(SC_Pop);
+    program.Op(SC_SUBFP, {0});
+    program.Op(SC_RET);
+    const uint32_t uninit = program.Op(SC_AddFP, {0});
+    program.Op(SC_LoadG, {bye});
+    program.Op(SC_CallUF, {echo, 1, 4});
+    program.Op(SC_Pop);
+    program.Op(SC_SUBFP, {0});
+    program.Op(SC_RET);
+    const uint32_t main = program.Op(SC_AddFP, {0});
+    if (withDivision) {
+        program.Op(SC_LoadV, {0});
+        program.Op(SC_LoadV, {1});
+        program.Op(SC_Div);
+        program.Op(SC_Pop);
+    }
+    const uint32_t loop = program.Op(SC_LoadG, {counter});
+    program.Op(SC_Inc);
+    program.Op(SC_Pop);
+    program.Op(SC_LoadV, {limit});
+    program.Op(SC_LoadGM, {counter});
+    program.Op(SC_CmpE);
+    const uint32_t jz = program.Op(SC_JZ, {0});
+    program.Op(SC_LoadV, {10});
+    program.Op(SC_LoadGM, {counter});
+    program.Op(SC_Mul);
+    program.Op(SC_SUBFP, {0});
+    program.Op(SC_RETNUM);
+    program.Patch(jz + 4, program.Here());
+    program.Op(SC_SUSPEND);
+    program.Op(SC_JMP, {loop});
+    program.Patch(4, main);
+    ProgramImage image;
+    program.Build(image);
+    ProgramSymbols symbols;
+    symbols.dlls = {"testplugin.dll"};
+    symbols.functions = {{"Initialize", init}, {"Uninitialize", uninit}, {"main", main}};
+    symbols.namespaces = {NamespaceRefOf("Test", {FunctionRef("Echo", echo)})};
+    ASSERT_EQ(WritePrecompiledFile(path, image, symbols), 0);
+}
+
+TEST(Orvc, RunPrintsTheResultOrSuspended) {
+    WriteCounterProgram("counter.ac", 103, false);
+    remove("plugin_log.txt");
+    ToolResult r = Orvc("run counter.ac");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "1030\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(ReadTextFile("plugin_log.txt").find("echo bye\n"), std::string::npos) << "Uninitialize ran";
+
+    r = Orvc("run --frames 2 counter.ac");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "suspended\n");
+    r = Orvc("run --frames 3 counter.ac");
+    EXPECT_EQ(r.out, "1030\n") << "the third frame returns";
+}
+
+TEST(Orvc, RunPrintsWarningsInUtf8AndFailsToLoadWithTwo) {
+    WriteCounterProgram("divide.ac", 101, true);
+    ToolResult r = Orvc("run divide.ac");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "1010\n");
+    EXPECT_EQ(r.err, "WARNING: 0除算が起きました\n");
+
+    r = Orvc("run missing.ac");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("load failed with 1"), std::string::npos) << r.err;
+
+    r = Orvc("run --frames x divide.ac");
+    EXPECT_EQ(r.status, 2);
+    r = Orvc("frobnicate");
+    EXPECT_EQ(r.status, 2);
+}
+
+TEST(Orvc, DisasmNamesFunctionsNativesStringsAndTheTree) {
+    WriteCounterProgram("counter.ac", 103, false);
+    const ToolResult r = Orvc("disasm counter.ac");
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const char* expected : {"code 256 bytes, data 32 bytes\n", "00000000  SC_JMP 100 ", "; -> main",
+                                 "\nfunction Initialize:\n", "SC_CallUF 276, 1, 4", "; Test::Echo",
+                                 "; \"bye\"", "SC_LoadV 100", "\ndlls (1):\n  testplugin.dll\n",
+                                 "namespace Test\n    Echo  (cell 276)\n", "unused bytes"}) {
+        EXPECT_NE(r.out.find(expected), std::string::npos) << expected << "\n" << r.out;
+    }
+}
+
+}  // namespace
