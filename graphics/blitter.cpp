@@ -20,6 +20,12 @@ void RunRows(const BlitSetup& st, const PixelView& dst, const PixelView& src, Ro
     const int width = st.dst.right - st.dst.left;
     const int height = st.dst.bottom - st.dst.top;
     if (!st.stretched) {
+        // Whole rows of images without row padding: one run of pixels.
+        if (width == dst.width && width == src.width && dst.pitch == width * db &&
+            src.pitch == width * sb && height > 1) {
+            row(dst.Row(st.dst.top), src.Row(st.src.top), width * height, args);
+            return;
+        }
         for (int y = 0; y < height; ++y) {
             row(dst.Row(st.dst.top + y) + st.dst.left * db, src.Row(st.src.top + y) + st.src.left * sb,
                 width, args);
@@ -75,7 +81,12 @@ int FillOp(BlitOp op, const PixelView& dst, OrvColor color, const OrvRect* rect,
     if (r.right <= r.left || r.bottom <= r.top) return blit::kOk;
     const RowArgs args = MakeRowArgs(color, k);
     const int db = BytesPerPixel(dst.format);
-    for (int y = r.top; y < r.bottom; ++y) row(dst.Row(y) + r.left * db, nullptr, r.right - r.left, args);
+    const int width = r.right - r.left;
+    if (width == dst.width && dst.pitch == width * db) {  // whole unpadded rows: one run
+        row(dst.Row(r.top), nullptr, width * (r.bottom - r.top), args);
+        return blit::kOk;
+    }
+    for (int y = r.top; y < r.bottom; ++y) row(dst.Row(y) + r.left * db, nullptr, width, args);
     return blit::kOk;
 }
 
