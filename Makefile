@@ -14,16 +14,16 @@ JOBS ?= $(shell nproc)
 
 test: deps
 	@status=0; \
-	$(MAKE) --no-print-directory build-host && ctest --preset host -j$(JOBS) || status=1; \
-	$(MAKE) --no-print-directory build-win32 && ctest --preset win32 -j$(JOBS) || status=1; \
+	$(MAKE) --no-print-directory build-host && ctest --preset host -j$(JOBS) --no-tests=error || status=1; \
+	$(MAKE) --no-print-directory build-win32 && ctest --preset win32 -j$(JOBS) --no-tests=error || status=1; \
 	if [ $$status -ne 0 ]; then echo "make test: FAILED (see above)"; fi; \
 	exit $$status
 
 host: deps build-host
-	ctest --preset host -j$(JOBS)
+	ctest --preset host -j$(JOBS) --no-tests=error
 
 win32: deps build-win32
-	ctest --preset win32 -j$(JOBS)
+	ctest --preset win32 -j$(JOBS) --no-tests=error
 
 deps:
 	scripts/deps.sh
