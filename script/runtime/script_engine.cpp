@@ -91,7 +91,7 @@ int CScriptEngineImpl::Bind(const std::vector<NamespaceRef>& references, BindMod
         CScriptNamespace* ns = nullptr;
         for (const auto& candidate : namespaces_) {
             if (candidate->Name() == top.name) {
-                ns = candidate.get();
+                ns = candidate.Get();
                 break;
             }
         }
@@ -136,13 +136,13 @@ int CScriptEngineImpl::BindBody(CScriptNamespace& ns, const std::string& nsName,
 int CScriptEngineImpl::GetNamespace(const std::string& name, CScriptNamespace** out) {
     for (const auto& ns : namespaces_) {
         if (ns->Name() == name) {
-            if (out != nullptr) *out = ns.get();
+            if (out != nullptr) *out = ns.Get();
             return 1;
         }
     }
     const CSymbolOwnerSource* owners = this;
-    namespaces_.push_back(std::make_shared<CScriptNamespaceImpl>(name, owners));
-    if (out != nullptr) *out = namespaces_.back().get();
+    namespaces_.push_back(SharedPtr<CScriptNamespaceImpl>(new CScriptNamespaceImpl(name, owners)));
+    if (out != nullptr) *out = namespaces_.back().Get();
     return 0;
 }
 

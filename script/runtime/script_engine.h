@@ -5,7 +5,6 @@
 #include <stdint.h>
 
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -72,7 +71,7 @@ public:
     int Bind(const std::vector<NamespaceRef>& references, BindMode mode);
 
     // Top-level namespaces in creation order.
-    const std::vector<std::shared_ptr<CScriptNamespaceImpl>>& Namespaces() const { return namespaces_; }
+    const std::vector<SharedPtr<CScriptNamespaceImpl>>& Namespaces() const { return namespaces_; }
 
     // Names of the DLLs of the current program, in load order.
     const std::vector<std::string>& PlugInNames() const { return moduleNames_; }
@@ -87,7 +86,7 @@ private:
     CScriptMachineImpl machine_;
     ProgramImage image_;
     std::multimap<int32_t, ScriptFunctionEntry> functions_;
-    std::vector<std::shared_ptr<CScriptNamespaceImpl>> namespaces_;
+    std::vector<SharedPtr<CScriptNamespaceImpl>> namespaces_;
     std::vector<void*> modules_;
     std::vector<std::string> moduleNames_;
     void* registeringModule_ = nullptr;

@@ -15,7 +15,7 @@ std::string* CScriptNamespaceImpl::GetName(std::string* name) {
 int CScriptNamespaceImpl::AddFunction(const std::string& name, UserFunctionProc function) {
     if (Find(name) != nullptr) return 1;
     const SymbolOwner owner = owners_ ? owners_->CurrentOwner() : nullptr;
-    members_.push_back(std::make_shared<CUserFunctionImpl>(name, function, owner));
+    members_.push_back(SharedPtr<CScriptSymbol>(new CUserFunctionImpl(name, function, owner)));
     return 0;
 }
 
@@ -26,18 +26,18 @@ int CScriptNamespaceImpl::AddNamespace(const std::string& name, CScriptNamespace
         }
         return 1;
     }
-    auto created = std::make_shared<CScriptNamespaceImpl>(name, owners_);
-    if (out != nullptr) *out = created.get();
-    members_.push_back(std::move(created));
+    CScriptNamespaceImpl* created = new CScriptNamespaceImpl(name, owners_);
+    members_.push_back(SharedPtr<CScriptSymbol>(created));
+    if (out != nullptr) *out = created;
     return 0;
 }
 
 CScriptSymbol* CScriptNamespaceImpl::Find(const std::string& name) {
     for (const auto& member : members_) {
         const std::string& memberName = member->GetType() == SYMBOL_NAMESPACE
-                                            ? static_cast<CScriptNamespaceImpl*>(member.get())->Name()
-                                            : static_cast<CUserFunctionImpl*>(member.get())->Name();
-        if (memberName == name) return member.get();
+                                            ? static_cast<CScriptNamespaceImpl*>(member.Get())->Name()
+                                            : static_cast<CUserFunctionImpl*>(member.Get())->Name();
+        if (memberName == name) return member.Get();
     }
     return nullptr;
 }
@@ -56,12 +56,12 @@ int CScriptNamespaceImpl::RemoveFunctionsOf(SymbolOwner owner) {
     int removed = 0;
     for (const auto& member : members_) {
         if (member->GetType() == SYMBOL_NAMESPACE) {
-            removed += static_cast<CScriptNamespaceImpl*>(member.get())->RemoveFunctionsOf(owner);
+            removed += static_cast<CScriptNamespaceImpl*>(member.Get())->RemoveFunctionsOf(owner);
         }
     }
     const auto end = std::remove_if(members_.begin(), members_.end(), [owner](const auto& member) {
         return member->GetType() == SYMBOL_USER_FUNCTION &&
-               static_cast<CUserFunctionImpl*>(member.get())->Owner() == owner;
+               static_cast<CUserFunctionImpl*>(member.Get())->Owner() == owner;
     });
     removed += static_cast<int>(members_.end() - end);
     members_.erase(end, members_.end());

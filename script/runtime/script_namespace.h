@@ -1,10 +1,10 @@
 // The engine's namespaces and user functions.
 #pragma once
 
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/shared_ptr.h"
 #include "plugin/CScriptNamespace.h"
 #include "plugin/CUserFunction.h"
 
@@ -55,7 +55,7 @@ public:
     CScriptNamespace* FindNamespace(const std::string& name) override;
 
     const std::string& Name() const { return name_; }
-    const std::vector<std::shared_ptr<CScriptSymbol>>& Members() const { return members_; }
+    const std::vector<SharedPtr<CScriptSymbol>>& Members() const { return members_; }
 
     // Removes, here and in every nested namespace, the user functions that
     // owner registered. Returns how many were removed.
@@ -64,5 +64,5 @@ public:
 private:
     std::string name_;
     const CSymbolOwnerSource* owners_;
-    std::vector<std::shared_ptr<CScriptSymbol>> members_;
+    std::vector<SharedPtr<CScriptSymbol>> members_;
 };
