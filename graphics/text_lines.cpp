@@ -1,0 +1,40 @@
+#include "graphics/text_lines.h"
+
+namespace {
+
+// First byte of a Shift-JIS double-byte character.
+bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+// Appends the character at p (one or two bytes) unless the line is full;
+// returns the number of bytes the character takes in the text.
+size_t TakeCharacter(const char* p, std::string& line, bool& full) {
+    const size_t length = IsLeadByte(static_cast<unsigned char>(p[0])) && p[1] != '\0' && p[1] != '\n' ? 2 : 1;
+    if (!full && line.size() + length <= kMaxLineBytes) {
+        line.append(p, length);
+    } else {
+        full = true;
+    }
+    return length;
+}
+
+}  // namespace
+
+std::vector<std::string> SplitTextLines(const char* text) {
+    std::vector<std::string> lines;
+    if (text == nullptr) return lines;
+    const char* p = text;
+    while (*p != '\0') {
+        std::string line;
+        bool full = false;
+        while (*p != '\0' && *p != '\n') {
+            if (*p == '\r') {
+                ++p;
+                continue;
+            }
+            p += TakeCharacter(p, line, full);
+        }
+        lines.push_back(line);
+        if (*p == '\n') ++p;
+    }
+    return lines;
+}
