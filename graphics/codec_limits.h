@@ -1,7 +1,7 @@
-// The largest picture the image readers agree to allocate. Files state their
-// dimensions; a reader checks them here before asking for any memory, so a
-// hostile or broken header cannot make it allocate absurd amounts or overflow
-// the size computations.
+// The largest picture the image readers (and the font) agree to allocate.
+// Files state their dimensions; a reader checks them here before asking for
+// any memory, so a hostile or broken header cannot make it allocate absurd
+// amounts or overflow the size computations.
 #pragma once
 
 #include <stdint.h>
