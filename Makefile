@@ -16,6 +16,7 @@ test: deps
 	@status=0; \
 	$(MAKE) --no-print-directory build-host && ctest --preset host -j$(JOBS) --no-tests=error || status=1; \
 	$(MAKE) --no-print-directory build-win32 && ctest --preset win32 -j$(JOBS) --no-tests=error || status=1; \
+	cmake/wine-run.sh --check || echo "make test: WARNING: the Windows tests were built but skipped on this machine"; \
 	if [ $$status -ne 0 ]; then echo "make test: FAILED (see above)"; fi; \
 	exit $$status
 
@@ -24,6 +25,7 @@ host: deps build-host
 
 win32: deps build-win32
 	ctest --preset win32 -j$(JOBS) --no-tests=error
+	@cmake/wine-run.sh --check || echo "make win32: WARNING: the Windows tests were built but skipped on this machine"
 
 deps:
 	scripts/deps.sh

@@ -6,6 +6,8 @@
 #   wine-run.sh PROGRAM.exe [ARGS...]   run a program (exit code passed through)
 #   wine-run.sh --init                  create and configure the prefix (once)
 #   wine-run.sh --shutdown              stop the prefix's wineserver
+#   wine-run.sh --check                 exit 0 if Wine can run here, else say
+#                                       why and exit 77
 #
 # The prefix is $WINEPREFIX if set, otherwise <build dir>/wineprefix, the build
 # dir being the nearest folder above PROGRAM (or the current folder) that holds
@@ -31,6 +33,7 @@ mode=run
 case ${1:-} in
   --init) mode=init; shift ;;
   --shutdown) mode=shutdown; shift ;;
+  --check) mode=check; shift ;;
   '') echo "usage: wine-run.sh PROGRAM.exe [ARGS...] | --init | --shutdown" >&2; exit 2 ;;
 esac
 
@@ -56,6 +59,11 @@ wine_can_run() {
   fi
   return 0
 }
+if [ "$mode" = check ]; then
+  if wine_can_run; then exit 0; fi
+  echo "wine-run.sh: Wine cannot run here: $WHY." >&2
+  exit $SKIP
+fi
 if [ "$mode" != shutdown ] && [ -z "${ORV_WINE_FORCE:-}" ] && ! wine_can_run; then
   echo "wine-run.sh: SKIPPED: $WHY. Windows tests need a machine that runs 32-bit x86 code natively." >&2
   exit $SKIP

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -26,8 +27,9 @@ TEST(JapaneseLocale, ShiftJisFaceNameConvertsToUnicode) {
 
 struct InkResult {
   bool ok = false;
-  int ink = 0;            // pixels darker than mid-grey
+  int ink = 0;             // pixels darker than mid-grey
   bool all_glyphs = false; // the selected font maps every character
+  std::vector<uint32_t> pixels;
 };
 
 // Draws `text` black on white with `face` into a 32-bit DIB and counts ink.
@@ -67,6 +69,7 @@ InkResult DrawWithFace(const wchar_t* face, const wchar_t* text) {
   for (int i = 0; i < w * h; ++i) {
     if ((px[i] & 0xFF) < 0x80) ++r.ink;
   }
+  r.pixels.assign(px, px + w * h);
   SelectObject(dc, old_font);
   DeleteObject(font);
   SelectObject(dc, old_bitmap);
@@ -76,15 +79,29 @@ InkResult DrawWithFace(const wchar_t* face, const wchar_t* text) {
   return r;
 }
 
-TEST(JapaneseFonts, RequestedFacesDrawJapaneseText) {
-  const wchar_t* const faces[] = {L"ＭＳ ゴシック", L"ＭＳ Ｐゴシック", L"ＭＳ 明朝"};
-  for (size_t i = 0; i < sizeof faces / sizeof faces[0]; ++i) {
-    SCOPED_TRACE(testing::Message() << "face #" << i);
-    const InkResult r = DrawWithFace(faces[i], L"漢字かな");
+TEST(JapaneseFonts, RequestedFacesDrawWithTheirIpaFont) {
+  // Without the prefix's replacements Wine falls back to some other font for
+  // these faces (the Latin letters then differ from the IPA font's).
+  const struct {
+    const wchar_t* face;
+    const wchar_t* ipa;
+  } cases[] = {
+      {L"ＭＳ ゴシック", L"IPAGothic"},
+      {L"ＭＳ Ｐゴシック", L"IPAPGothic"},
+      {L"ＭＳ 明朝", L"IPAMincho"},
+      {L"MS Gothic", L"IPAGothic"},
+  };
+  const wchar_t* const text = L"Ag漢字かな";
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    SCOPED_TRACE(testing::Message() << "case #" << i);
+    const InkResult r = DrawWithFace(cases[i].face, text);
+    const InkResult ipa = DrawWithFace(cases[i].ipa, text);
     ASSERT_TRUE(r.ok);
+    ASSERT_TRUE(ipa.ok);
     EXPECT_TRUE(r.all_glyphs);
-    // Four 32-pixel ideographs and kana leave far more than a few dots.
-    EXPECT_GT(r.ink, 150);
+    // Six 32-pixel characters leave far more than a few dots.
+    EXPECT_GT(r.ink, 300);
+    EXPECT_TRUE(r.pixels == ipa.pixels);
   }
 }
 
