@@ -15,6 +15,12 @@ struct OrvcCommand {
 
 int RunCommand(int argc, char** argv);     // run_command.cpp
 int DisasmCommand(int argc, char** argv);  // disasm_command.cpp
+int CompileCommand(int argc, char** argv); // compile_command.cpp
+
+class CScriptEngineImpl;
+// Compiles a source file into engine with binding, for "run": the exit status
+// (0 compiled; errors are printed). compile_command.cpp.
+int CompileForRun(CScriptEngineImpl& engine, const char* source);
 
 // Exit statuses shared by the commands.
 constexpr int kExitOk = 0;

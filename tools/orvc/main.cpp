@@ -1,6 +1,7 @@
 // orvc: the engine's command-line tool.
 //   orvc run [--frames N] FILE.ac   run a precompiled program
 //   orvc disasm FILE.ac             list the instructions and names of one
+//   orvc compile [--listing] SOURCE compile a source into SOURCE's .ac
 //
 // Each command lives in a file of its own and is listed in kCommands below.
 // The script compiler adds "compile" the same way (compile_command.cpp).
@@ -14,7 +15,7 @@ namespace {
 const OrvcCommand kCommands[] = {
     {"run", "run [--frames N] FILE.ac", RunCommand},
     {"disasm", "disasm FILE.ac", DisasmCommand},
-    // {"compile", ..., CompileCommand},  added with the compiler
+    {"compile", "compile [--listing] SOURCE", CompileCommand},
 };
 
 int Usage() {

@@ -1,5 +1,6 @@
-// orvc run [--frames N] FILE.ac
-// Loads the program as the engine does (plug-in DLLs included, no engine
+// orvc run [--frames N] FILE.ac | SOURCE
+// Loads the program as the engine does (a source file is compiled in memory
+// with binding first) (plug-in DLLs included, no engine
 // namespaces), calls "Initialize" when the program has it, runs the main
 // program frame after frame until it returns or N frames have passed, calls
 // "Uninitialize", and prints R, or "suspended" when it stopped after N frames.
@@ -65,17 +66,18 @@ int RunCommand(int argc, char** argv) {
         fprintf(stderr, "usage: orvc run [--frames N] FILE.ac\n");
         return kExitFailed;
     }
-    if (!EndsWith(file, ".ac")) {
-        fprintf(stderr, "orvc run: %s: only precompiled programs (.ac) can be run\n", file);
-        return kExitFailed;
-    }
-
     SetWarningSink(PrintWarning);
     CScriptEngineImpl engine;
-    const int loaded = engine.Load(file);
-    if (loaded != 0) {
-        fprintf(stderr, "orvc run: %s: load failed with %d: %s\n", file, loaded, LoadFailureReason(loaded));
-        return kExitFailed;
+    if (!EndsWith(file, ".ac")) {
+        // A source file: compiled in memory with binding.
+        const int compiled = CompileForRun(engine, file);
+        if (compiled != kExitOk) return compiled;
+    } else {
+        const int loaded = engine.Load(file);
+        if (loaded != 0) {
+            fprintf(stderr, "orvc run: %s: load failed with %d: %s\n", file, loaded, LoadFailureReason(loaded));
+            return kExitFailed;
+        }
     }
 
     engine.Call("Initialize", nullptr, 0, nullptr);

@@ -1,0 +1,84 @@
+// orvc compile [--listing] SOURCE
+// Compiles SOURCE and writes its precompiled program next to it (the
+// extension replaced by ".ac"); with --listing also asm/<base>.ac_. Exit 0 on
+// success; 1 on compile errors, which are in "script_error.txt" and printed
+// to stderr; 2 when the program file, a plug-in DLL or binding failed.
+//
+// CompileForRun serves "orvc run SOURCE": the program is compiled in memory
+// with binding and nothing is written on success.
+#include <stdio.h>
+#include <string.h>
+
+#include <fstream>
+#include <string>
+
+#include "script/compiler/compile_driver.h"
+#include "script/runtime/script_engine.h"
+#include "tools/orvc/commands.h"
+
+namespace {
+
+constexpr int kExitCompileErrors = 1;
+
+const char* CompileFailureReason(int code, const std::string& source) {
+    switch (code) {
+        case -1:
+            return PrecompiledPathOf(source) == source
+                       ? "the source itself has the extension .ac and would be overwritten"
+                       : "the precompiled file cannot be written";
+        case -2: return "a namespace the program uses is missing";
+        case -3: return "a plug-in DLL could not be loaded or registered, or a native function is missing";
+        default: return "compilation failed";
+    }
+}
+
+// Prints the lines of "script_error.txt" to stderr.
+void EchoErrors() {
+    std::ifstream in("script_error.txt", std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        fprintf(stderr, "%s\n", ConsoleText(line.c_str()).c_str());
+    }
+}
+
+// Compiles source into engine: the exit status (0 when it compiled).
+int CompileInto(CScriptEngineImpl& engine, const char* command, const char* source, int flags) {
+    InstallScriptCompiler();
+    const int result = engine.Compile(source, flags);
+    if (result == 0) return kExitOk;
+    if (result > 0) {
+        EchoErrors();
+        fprintf(stderr, "orvc %s: %s: %d error(s)\n", command, source, result);
+        return kExitCompileErrors;
+    }
+    fprintf(stderr, "orvc %s: %s: failed with %d: %s\n", command, source, result, CompileFailureReason(result, source));
+    return kExitFailed;
+}
+
+}  // namespace
+
+int CompileForRun(CScriptEngineImpl& engine, const char* source) {
+    return CompileInto(engine, "run", source, CF_BIND);
+}
+
+int CompileCommand(int argc, char** argv) {
+    int flags = CF_SAVE;
+    const char* source = nullptr;
+    for (int i = 0; i < argc; ++i) {
+        if (strcmp(argv[i], "--listing") == 0) {
+            flags |= CF_LISTING;
+        } else if (source == nullptr && argv[i][0] != '-') {
+            source = argv[i];
+        } else {
+            source = nullptr;
+            break;
+        }
+    }
+    if (source == nullptr) {
+        fprintf(stderr, "usage: orvc compile [--listing] SOURCE\n");
+        return kExitFailed;
+    }
+    CScriptEngineImpl engine;
+    return CompileInto(engine, "compile", source, flags);
+}
