@@ -1,0 +1,7 @@
+local a = {}
+local s = 0
+for r = 0, 199 do
+  for i = 0, 9999 do a[i] = i + r end
+  for i = 0, 9999 do s = s + a[i] end
+end
+print(s)

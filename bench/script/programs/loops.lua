@@ -1,0 +1,7 @@
+local s = 0
+for i = 0, 2999 do
+  for j = 0, 999 do
+    s = s + (i ~ j)
+  end
+end
+print(s)
