@@ -1,6 +1,6 @@
 local flags = {}
 local count = 0
-for r = 0, 19 do
+for r = 0, 99 do
   count = 0
   for i = 2, 100000 do flags[i] = true end
   for i = 2, 100000 do
