@@ -5,12 +5,18 @@
 #   make host    the host preset alone (Linux -m32, ASan + UBSan)
 #   make win32   the win32 preset alone (i686 MinGW-w64, tests under Wine)
 #   make deps    only scripts/deps.sh
+#   make run     build and run a game program on the engine's virtual machine:
+#                PROGRAM (default examples/primes/main.orv, a source or a
+#                precompiled .ac) with orvc.exe under Wine where Wine runs,
+#                else with the host build's orvc
 #
 # JOBS sets the build and test parallelism (default: number of cores).
 
 JOBS ?= $(shell nproc)
 
-.PHONY: test host win32 deps build-host build-win32
+.PHONY: test host win32 deps run build-host build-win32
+
+PROGRAM ?= examples/primes/main.orv
 
 test: deps
 	@status=0; \
@@ -29,6 +35,17 @@ win32: deps build-win32
 
 deps:
 	scripts/deps.sh
+
+run: deps
+	@if cmake/wine-run.sh --check >/dev/null 2>&1; then \
+	  $(MAKE) --no-print-directory build-win32 && \
+	  echo "make run: orvc.exe run $(PROGRAM) (Windows build, under Wine)" && \
+	  cmake/wine-run.sh build/win32/bin/orvc.exe run "$(PROGRAM)"; \
+	else \
+	  $(MAKE) --no-print-directory build-host && \
+	  echo "make run: orvc run $(PROGRAM) (host build; Wine cannot run on this machine)" && \
+	  ASAN_OPTIONS=detect_leaks=0 build/host/bin/orvc run "$(PROGRAM)"; \
+	fi
 
 build-host:
 	cmake --preset host
