@@ -123,16 +123,25 @@ int LoadEntry(OrvHandle archive, const std::string& relativeName, uint8_t** data
     });
     if (result != kFound) return result;
 
+    uint8_t* bytes = nullptr;
+    result = ReadEntryData(archive, hit, &bytes);
+    if (result != kFound) return result;
+    *data = bytes;
+    *size = hit.size;
+    return kFound;
+}
+
+int ReadEntryData(OrvHandle archive, const Entry& entry, uint8_t** data) {
+    *data = nullptr;
     uint64_t fileSize = os::FileSize(archive);
-    if (!Fits(hit.offset, hit.size, fileSize)) return kNotFound;
-    uint8_t* bytes = new (std::nothrow) uint8_t[hit.size > 0 ? hit.size : 1];
+    if (fileSize == ORV_INVALID_FILE_SIZE || !Fits(entry.offset, entry.size, fileSize)) return kNotFound;
+    uint8_t* bytes = new (std::nothrow) uint8_t[entry.size > 0 ? entry.size : 1];
     if (bytes == nullptr) return kNotFound;
-    if (!SeekTo(archive, hit.offset) || (hit.size > 0 && !ReadExactly(archive, bytes, hit.size))) {
+    if (!SeekTo(archive, entry.offset) || (entry.size > 0 && !ReadExactly(archive, bytes, entry.size))) {
         delete[] bytes;
         return kNotFound;
     }
     *data = bytes;
-    *size = hit.size;
     return kFound;
 }
 

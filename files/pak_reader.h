@@ -24,6 +24,11 @@ struct Entry {
 // header or an index that does not fit.
 int ReadIndex(OrvHandle archive, Layout* layout, std::vector<Entry>* entries);
 
+// Loads an entry's bytes into a new[] buffer of max(size, 1) bytes.
+// kFound, or kNotFound when its data do not lie inside the archive or cannot
+// be read.
+int ReadEntryData(OrvHandle archive, const Entry& entry, uint8_t** data);
+
 // Looks up relativeName as the engine does (ASCII case-insensitive; slashes
 // become backslashes for the variable layout only) and loads the first
 // matching entry's bytes into a new[] buffer of max(size, 1) bytes.
