@@ -142,12 +142,34 @@ void CScriptMachineImpl::SetRegisters(uint32_t sp, uint32_t fp, uint32_t p) {
 // The interpreter. IP, SP, FP and P live in locals while instructions run and
 // are written back to the state record whenever code outside the loop can see
 // them (user function calls) and when the run ends.
+//
+// Before every instruction the stack is checked: SP below the stack bottom or
+// below FP is a fault. Both bounds are folded into one local, limit =
+// max(bottom, FP), recomputed only where FP changes.
+//
+// With GCC the dispatch is threaded: each handler ends with its own copy of
+// the check, fetch and jump. Most handlers first compare the next opcode with
+// the one or few opcodes the code generator usually puts after theirs and
+// branch straight to that handler; only the others go through the table's
+// indirect jump, the costliest step of an instruction (on real processors it
+// is the branch most often mispredicted, under an emulator it is a lookup).
+// Run is aligned on a page: emulators chain direct branches only within one
+// page, and the whole loop fits in one.
 #if defined(__GNUC__) && !defined(ORV_VM_PORTABLE_DISPATCH)
 #define ORV_VM_COMPUTED_GOTO 1
 #else
 #define ORV_VM_COMPUTED_GOTO 0
 #endif
 
+namespace {
+
+inline uint32_t StackLimit(uint32_t bottom, uint32_t fp) { return fp > bottom ? fp : bottom; }
+
+}  // namespace
+
+#if defined(__GNUC__)
+__attribute__((hot, aligned(4096)))
+#endif
 int CScriptMachineImpl::Run() {
     r_ = 0;
     const uint32_t b = base_;
@@ -156,23 +178,15 @@ int CScriptMachineImpl::Run() {
     uint32_t sp = sp_;
     uint32_t fp = fp_;
     uint32_t p = p_;
-    uint32_t op;
+    uint32_t limit = StackLimit(bottom, fp);
     int result = 0;
 
 #define SYNC_OUT() (ip_ = ip, sp_ = sp, fp_ = fp, p_ = p)
-#define SYNC_IN() (ip = ip_, sp = sp_, fp = fp_, p = p_)
+#define SYNC_IN() (ip = ip_, sp = sp_, fp = fp_, p = p_, limit = StackLimit(bottom, fp))
 #define OPERAND(i) LoadWord(ip + 4u * (i))
 #define T LoadWord(sp)
 #define S LoadWord(sp + 4)
 #define PUSH(v) (sp -= 4, StoreWord(sp, (v)))
-    // Two-operand instruction: combine T and S, leave the result where S was.
-#define BINARY(expr)                        \
-    {                                       \
-        const uint32_t t = T;               \
-        const uint32_t s = S;               \
-        sp += 4;                            \
-        StoreWord(sp, (expr));              \
-    }
 
 #if ORV_VM_COMPUTED_GOTO
     static const void* const kDispatch[kScriptOpcodeCount] = {
@@ -184,26 +198,66 @@ int CScriptMachineImpl::Run() {
         &&L_SC_CmpGT,  &&L_SC_CmpGE,  &&L_SC_CmpLT,   &&L_SC_CmpLE,  &&L_SC_LogAnd, &&L_SC_LogOr,
         &&L_SC_SUBFP,  &&L_SC_AddFP,  &&L_SC_Pop,     &&L_SC_JMP,    &&L_SC_JNZ,    &&L_SC_JZ,
     };
+    // Check the stack, fetch the next opcode and jump to its handler.
+#define FETCH_CHECKED(op)                                      \
+    if (__builtin_expect(sp < limit, 0)) goto stack_fault;     \
+    const uint32_t op = LoadWord(ip);                          \
+    ip += 4
+#define JUMP_TO_HANDLER(op)                                                          \
+    if (__builtin_expect(op - 1u >= static_cast<uint32_t>(kScriptOpcodeCount), 0)) \
+        goto invalid_opcode;                                                         \
+    goto* kDispatch[op - 1u]
+#define NEXT()                   \
+    do {                         \
+        FETCH_CHECKED(op_);      \
+        JUMP_TO_HANDLER(op_);    \
+    } while (0)
+    // NEXT_LIKELY(A), NEXT_LIKELY2(A, B), NEXT_LIKELY3(A, B, C): the same as
+    // NEXT, with direct branches to the handlers of the opcodes that the code
+    // generator most often places next, tried in that order.
+#define NEXT_LIKELY(A)                   \
+    do {                                 \
+        FETCH_CHECKED(op_);              \
+        if (op_ == A) goto L_##A;        \
+        JUMP_TO_HANDLER(op_);            \
+    } while (0)
+#define NEXT_LIKELY2(A, B)               \
+    do {                                 \
+        FETCH_CHECKED(op_);              \
+        if (op_ == A) goto L_##A;        \
+        if (op_ == B) goto L_##B;        \
+        JUMP_TO_HANDLER(op_);            \
+    } while (0)
+#define NEXT_LIKELY3(A, B, C)            \
+    do {                                 \
+        FETCH_CHECKED(op_);              \
+        if (op_ == A) goto L_##A;        \
+        if (op_ == B) goto L_##B;        \
+        if (op_ == C) goto L_##C;        \
+        JUMP_TO_HANDLER(op_);            \
+    } while (0)
 #define CASE(name) L_##name:
-#define NEXT() goto dispatch
+    NEXT();
 #else
 #define CASE(name) case name:
 #define NEXT() continue
-#endif
-
+#define NEXT_LIKELY(A) continue
+#define NEXT_LIKELY2(A, B) continue
+#define NEXT_LIKELY3(A, B, C) continue
     for (;;) {
-#if ORV_VM_COMPUTED_GOTO
-    dispatch:
-#endif
-        if (sp < bottom || sp < fp) goto stack_fault;
-        op = LoadWord(ip);
+        if (sp < limit) goto stack_fault;
+        const uint32_t op = LoadWord(ip);
         ip += 4;
-#if ORV_VM_COMPUTED_GOTO
-        if (op - 1u >= static_cast<uint32_t>(kScriptOpcodeCount)) goto invalid_opcode;
-        goto* kDispatch[op - 1u];
-#else
         switch (op) {
 #endif
+        // Two-operand instruction: combine T and S, leave the result where S was.
+#define BINARY(expr)                        \
+    {                                       \
+        const uint32_t t = T;               \
+        const uint32_t s = S;               \
+        sp += 4;                            \
+        StoreWord(sp, (expr));              \
+    }
         CASE(SC_Call) {
             const uint32_t n = OPERAND(0);
             const uint32_t target = OPERAND(1);
@@ -212,7 +266,7 @@ int CScriptMachineImpl::Run() {
             StoreWord(sp + 4, ip + 8);
             ip = b + target;
             p = sp + n;
-            NEXT();
+            NEXT_LIKELY(SC_AddFP);
         }
         CASE(SC_CallUF) {
             const uint32_t cell = LoadWord(b + OPERAND(0));
@@ -245,7 +299,7 @@ int CScriptMachineImpl::Run() {
             p = savedP;
             ip = returnTo;
             StoreWord(sp, 0);
-            NEXT();
+            NEXT_LIKELY2(SC_Pop, SC_LoadV);
         }
         CASE(SC_RETNUM) {
             const uint32_t value = T;
@@ -261,56 +315,56 @@ int CScriptMachineImpl::Run() {
             p = savedP;
             ip = returnTo;
             StoreWord(sp, value);
-            NEXT();
+            NEXT_LIKELY3(SC_LoadV, SC_Add, SC_Pop);
         }
         CASE(SC_LoadG) {
             PUSH(b + OPERAND(0));
             ip += 4;
-            NEXT();
+            NEXT_LIKELY(SC_LoadFM);
         }
         CASE(SC_LoadGM) {
             PUSH(LoadWord(b + OPERAND(0)));
             ip += 4;
-            NEXT();
+            NEXT_LIKELY2(SC_LoadGM, SC_LoadV);
         }
         CASE(SC_LoadF) {
             PUSH(fp + OPERAND(0));
             ip += 4;
-            NEXT();
+            NEXT_LIKELY2(SC_Store, SC_Inc);
         }
         CASE(SC_LoadFM) {
             PUSH(LoadWord(fp + OPERAND(0)));
             ip += 4;
-            NEXT();
+            NEXT_LIKELY3(SC_LoadFM, SC_LoadV, SC_CmpLT);
         }
         CASE(SC_LoadP) {
             PUSH(p + OPERAND(0));
             ip += 4;
-            NEXT();
+            NEXT_LIKELY2(SC_Store, SC_Inc);
         }
         CASE(SC_LoadPM) {
             PUSH(LoadWord(p + OPERAND(0)));
             ip += 4;
-            NEXT();
+            NEXT_LIKELY3(SC_LoadPM, SC_Sub, SC_CmpLT);
         }
         CASE(SC_LoadV) {
             PUSH(OPERAND(0));
             ip += 4;
-            NEXT();
+            NEXT_LIKELY3(SC_LoadFM, SC_Mul, SC_LoadPM);
         }
         CASE(SC_Store) {
             const uint32_t address = T;
             StoreWord(address, S);
             sp += 4;
-            NEXT();
+            NEXT_LIKELY(SC_Pop);
         }
         CASE(SC_Ref) {
             StoreWord(sp, LoadWord(T));
-            NEXT();
+            NEXT_LIKELY2(SC_JZ, SC_Add);
         }
-        CASE(SC_Add) BINARY(s + t) NEXT();
-        CASE(SC_Sub) BINARY(t - s) NEXT();
-        CASE(SC_Mul) BINARY(s * t) NEXT();
+        CASE(SC_Add) BINARY(s + t) NEXT_LIKELY3(SC_LoadF, SC_Store, SC_Ref);
+        CASE(SC_Sub) BINARY(t - s) NEXT_LIKELY3(SC_Call, SC_LoadF, SC_Add);
+        CASE(SC_Mul) BINARY(s * t) NEXT_LIKELY(SC_Add);
         CASE(SC_Div) {
             const uint32_t t = T;
             const uint32_t s = S;
@@ -339,9 +393,9 @@ int CScriptMachineImpl::Run() {
             StoreWord(sp, value);
             NEXT();
         }
-        CASE(SC_And) BINARY(s & t) NEXT();
-        CASE(SC_Or) BINARY(s | t) NEXT();
-        CASE(SC_Xor) BINARY(s ^ t) NEXT();
+        CASE(SC_And) BINARY(s & t) NEXT_LIKELY2(SC_LoadF, SC_JZ);
+        CASE(SC_Or) BINARY(s | t) NEXT_LIKELY(SC_LoadF);
+        CASE(SC_Xor) BINARY(s ^ t) NEXT_LIKELY2(SC_Add, SC_LoadF);
         CASE(SC_Not) {
             StoreWord(sp, T == 0 ? 1u : 0u);
             NEXT();
@@ -353,59 +407,63 @@ int CScriptMachineImpl::Run() {
         CASE(SC_Inc) {
             const uint32_t address = T;
             StoreWord(address, LoadWord(address) + 1u);
-            NEXT();
+            NEXT_LIKELY(SC_Pop);
         }
         CASE(SC_Dec) {
             const uint32_t address = T;
             StoreWord(address, LoadWord(address) - 1u);
-            NEXT();
+            NEXT_LIKELY(SC_Pop);
         }
         CASE(SC_RShift) BINARY(static_cast<uint32_t>(AsInt(t) >> (s & 31u))) NEXT();
         CASE(SC_LShift) BINARY(t << (s & 31u)) NEXT();
-        CASE(SC_CmpE) BINARY(t == s ? 1u : 0u) NEXT();
-        CASE(SC_CmpNE) BINARY(t != s ? 1u : 0u) NEXT();
-        CASE(SC_CmpGT) BINARY(AsInt(t) > AsInt(s) ? 1u : 0u) NEXT();
-        CASE(SC_CmpGE) BINARY(AsInt(t) >= AsInt(s) ? 1u : 0u) NEXT();
-        CASE(SC_CmpLT) BINARY(AsInt(t) < AsInt(s) ? 1u : 0u) NEXT();
-        CASE(SC_CmpLE) BINARY(AsInt(t) <= AsInt(s) ? 1u : 0u) NEXT();
+        CASE(SC_CmpE) BINARY(t == s ? 1u : 0u) NEXT_LIKELY(SC_JZ);
+        CASE(SC_CmpNE) BINARY(t != s ? 1u : 0u) NEXT_LIKELY(SC_JZ);
+        CASE(SC_CmpGT) BINARY(AsInt(t) > AsInt(s) ? 1u : 0u) NEXT_LIKELY(SC_JZ);
+        CASE(SC_CmpGE) BINARY(AsInt(t) >= AsInt(s) ? 1u : 0u) NEXT_LIKELY(SC_JZ);
+        CASE(SC_CmpLT) BINARY(AsInt(t) < AsInt(s) ? 1u : 0u) NEXT_LIKELY(SC_JZ);
+        CASE(SC_CmpLE) BINARY(AsInt(t) <= AsInt(s) ? 1u : 0u) NEXT_LIKELY(SC_JZ);
         CASE(SC_LogAnd) BINARY((t != 0 && s != 0) ? 1u : 0u) NEXT();
         CASE(SC_LogOr) BINARY((t != 0 || s != 0) ? 1u : 0u) NEXT();
         CASE(SC_SUBFP) {
             fp -= OPERAND(0);
+            limit = StackLimit(bottom, fp);
             ip += 4;
-            NEXT();
+            NEXT_LIKELY2(SC_RETNUM, SC_RET);
         }
         CASE(SC_AddFP) {
             fp += OPERAND(0);
+            limit = StackLimit(bottom, fp);
             ip += 4;
-            NEXT();
+            NEXT_LIKELY2(SC_LoadV, SC_LoadPM);
         }
         CASE(SC_Pop) {
             sp += 4;
-            NEXT();
+            NEXT_LIKELY2(SC_JMP, SC_LoadV);
         }
         CASE(SC_JMP) {
             ip = b + OPERAND(0);
-            NEXT();
+            NEXT_LIKELY3(SC_LoadV, SC_LoadF, SC_LoadFM);
         }
         CASE(SC_JNZ) {
             const uint32_t v = T;
+            const uint32_t target = b + OPERAND(0);
             sp += 4;
-            ip = v != 0 ? b + OPERAND(0) : ip + 4;
-            NEXT();
+            ip = v != 0 ? target : ip + 4;
+            NEXT_LIKELY(SC_JMP);
         }
         CASE(SC_JZ) {
             const uint32_t v = T;
+            const uint32_t target = b + OPERAND(0);
             sp += 4;
-            ip = v == 0 ? b + OPERAND(0) : ip + 4;
-            NEXT();
+            ip = v == 0 ? target : ip + 4;
+            NEXT_LIKELY3(SC_JMP, SC_LoadV, SC_LoadF);
         }
 #if !ORV_VM_COMPUTED_GOTO
         default:
             goto invalid_opcode;
         }
-#endif
     }
+#endif
 
 stack_fault:
     SYNC_OUT();
@@ -436,4 +494,9 @@ finish:
 #undef BINARY
 #undef CASE
 #undef NEXT
+#undef NEXT_LIKELY
+#undef NEXT_LIKELY2
+#undef NEXT_LIKELY3
+#undef FETCH_CHECKED
+#undef JUMP_TO_HANDLER
 }
