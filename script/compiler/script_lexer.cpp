@@ -36,9 +36,13 @@ int HexValue(int ch) {
     return ch - 'A' + 10;
 }
 
+bool IsIdentifierChar(int ch) { return IsLetter(ch) || IsDigit(ch); }
+
 int KeywordKind(const std::string& text) {
+    // Keywords are 2 to 9 lower-case letters; most identifiers fail here.
+    if (text.size() < 2 || text.size() > 9 || text[0] < 'b' || text[0] > 'w') return TK_IDENT;
     for (const Keyword& k : kKeywords) {
-        if (text == k.text) return k.kind;
+        if (text[0] == k.text[0] && text == k.text) return k.kind;
     }
     return TK_IDENT;
 }
@@ -198,11 +202,21 @@ void CScriptLexer::NextToken() {
     }
 }
 
-void CScriptLexer::ScanIdentifier() {
-    while (IsLetter(m_char) || IsDigit(m_char)) {
-        m_text.push_back(static_cast<char>(m_char));
-        m_char = ReadChar();
+void CScriptLexer::TakeIdentifierRun() {
+    m_text.push_back(static_cast<char>(m_char));
+    // With nothing pushed back the rest of the run comes straight from the
+    // source: these characters are never line ends, returns or zero bytes.
+    if (m_pushBack.empty()) {
+        size_t end = m_pos;
+        while (end < m_source.size() && IsIdentifierChar(static_cast<unsigned char>(m_source[end]))) ++end;
+        m_text.append(m_source, m_pos, end - m_pos);
+        m_pos = end;
     }
+    m_char = ReadChar();
+}
+
+void CScriptLexer::ScanIdentifier() {
+    while (IsIdentifierChar(m_char)) TakeIdentifierRun();
     m_kind = KeywordKind(m_text);
 }
 

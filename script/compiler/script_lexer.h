@@ -42,6 +42,8 @@ public:
 
 private:
     int ReadChar();
+    // Appends the current char and the letters and digits after it.
+    void TakeIdentifierRun();
     void ScanIdentifier();
     void ScanNumber();
     bool ScanString(int startLine);
