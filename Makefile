@@ -1,9 +1,11 @@
 # Orvane: build and test entry points.
 #
 #   make test    install what is missing (scripts/deps.sh), then configure,
-#                build and test the host preset and the win32 preset
+#                build and test the host, win32 and win64check presets
 #   make host    the host preset alone (Linux -m32, ASan + UBSan)
 #   make win32   the win32 preset alone (i686 MinGW-w64, tests under Wine)
+#   make win64check  the x86-64 check build alone: the Windows code without
+#                32-bit assumptions, tests under 64-bit Wine
 #   make deps    only scripts/deps.sh
 #   make run     build and run a game program on the engine's virtual machine:
 #                PROGRAM (default examples/primes/main.orv, a source or a
@@ -14,7 +16,7 @@
 
 JOBS ?= $(shell nproc)
 
-.PHONY: test host win32 deps run build-host build-win32
+.PHONY: test host win32 win64check deps run build-host build-win32 build-win64check
 
 PROGRAM ?= examples/primes/main.orv
 
@@ -23,6 +25,7 @@ test: deps
 	$(MAKE) --no-print-directory build-host && ctest --preset host -j$(JOBS) --no-tests=error || status=1; \
 	$(MAKE) --no-print-directory build-win32 && ctest --preset win32 -j$(JOBS) --no-tests=error || status=1; \
 	cmake/wine-run.sh --check || echo "make test: WARNING: the Windows tests were built but skipped on this machine"; \
+	$(MAKE) --no-print-directory build-win64check && ctest --preset win64check -j$(JOBS) --no-tests=error || status=1; \
 	if [ $$status -ne 0 ]; then echo "make test: FAILED (see above)"; fi; \
 	exit $$status
 
@@ -32,6 +35,9 @@ host: deps build-host
 win32: deps build-win32
 	ctest --preset win32 -j$(JOBS) --no-tests=error
 	@cmake/wine-run.sh --check || echo "make win32: WARNING: the Windows tests were built but skipped on this machine"
+
+win64check: deps build-win64check
+	ctest --preset win64check -j$(JOBS) --no-tests=error
 
 deps:
 	scripts/deps.sh
@@ -54,3 +60,7 @@ build-host:
 build-win32:
 	cmake --preset win32
 	cmake --build --preset win32 -j$(JOBS)
+
+build-win64check:
+	cmake --preset win64check
+	cmake --build --preset win64check -j$(JOBS)

@@ -4,7 +4,12 @@ set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
-set(ORV_WINE_RUN ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh)
+# The Windows runner with its arguments (64-bit Wine in the check build).
+if(CMAKE_CROSSCOMPILING_EMULATOR)
+  set(ORV_WINE_RUN ${CMAKE_CROSSCOMPILING_EMULATOR})
+else()
+  set(ORV_WINE_RUN ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh)
+endif()
 set(ORV_XVFB ${CMAKE_CURRENT_LIST_DIR}/xvfb.sh)
 # Exit code of a test that could not run on this machine (reported as skipped).
 set(ORV_SKIP_RETURN_CODE 77)
@@ -55,7 +60,7 @@ function(_orv_xvfb_fixture)
 endfunction()
 
 # orv_add_gtest(NAME SOURCES src... [LIBS lib...] [HOST_ONLY] [WIN32_ONLY]
-#               [DISPLAY] [AUDIO] [ARGS arg...] [ENV VAR=value...]
+#               [WIN64_CHECK] [DISPLAY] [AUDIO] [ARGS arg...] [ENV VAR=value...]
 #               [FILES file...] [TIMEOUT seconds] [LABELS label...])
 #
 # One ctest test per executable. The working directory is a scratch folder of
@@ -65,9 +70,12 @@ endfunction()
 #            and such tests run one at a time. Other tests run without DISPLAY.
 #   AUDIO    ALSA's default device becomes a file: everything played goes, as
 #            raw samples, to $ORV_AUDIO_OUT (testwork/NAME/audio-out.raw).
+#   WIN64_CHECK  the test and what it links hold no 32-bit assumptions: it is
+#            also built in the x86-64 check build (win64check), which builds
+#            no other test.
 #   ENV      extra environment; ARGS extra command-line arguments.
 function(orv_add_gtest name)
-  cmake_parse_arguments(T "HOST_ONLY;WIN32_ONLY;DISPLAY;AUDIO" "TIMEOUT"
+  cmake_parse_arguments(T "HOST_ONLY;WIN32_ONLY;WIN64_CHECK;DISPLAY;AUDIO" "TIMEOUT"
     "SOURCES;LIBS;ARGS;ENV;FILES;LABELS" ${ARGN})
   if(T_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "orv_add_gtest(${name}): unknown arguments ${T_UNPARSED_ARGUMENTS}")
@@ -76,6 +84,9 @@ function(orv_add_gtest name)
     return()
   endif()
   if(T_WIN32_ONLY AND NOT ORV_WIN32)
+    return()
+  endif()
+  if(ORV_WIN64_CHECK AND NOT T_WIN64_CHECK)
     return()
   endif()
   add_executable(${name} ${T_SOURCES})
@@ -99,9 +110,15 @@ function(orv_add_gtest name)
     _orv_wine_fixture()
     list(APPEND fixtures orv_wine)
     list(APPEND env "WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix")
-    if(T_DISPLAY)
-      list(APPEND env "ORV_DISPLAY_FILE=${CMAKE_BINARY_DIR}/xvfb/display")
+    # Every Windows test gets the X display: the prefix's desktop process is
+    # started by whichever program first needs it, with that program's
+    # environment, and one started without a display leaves every later
+    # window of the prefix without a driver (CreateWindowEx fails).
+    if(NOT T_DISPLAY)
+      _orv_xvfb_fixture()
+      list(APPEND fixtures orv_xvfb)
     endif()
+    list(APPEND env "ORV_DISPLAY_FILE=${CMAKE_BINARY_DIR}/xvfb/display")
     add_test(NAME ${name} COMMAND ${name} ${T_ARGS} WORKING_DIRECTORY ${work})
   else()
     if(ORV_HOST_EMULATED)

@@ -9,6 +9,9 @@
 #   wine-run.sh --check                 exit 0 if Wine can run here, else say
 #                                       why and exit 77
 #
+# With --win64 first, the same for the x86-64 check build (win64check): 64-bit
+# Wine in a 64-bit prefix, which runs on machines that cannot run 32-bit code.
+#
 # The prefix is $WINEPREFIX if set, otherwise <build dir>/wineprefix, the build
 # dir being the nearest folder above PROGRAM (or the current folder) that holds
 # a CMakeCache.txt.
@@ -29,6 +32,15 @@ find_build_dir() {
   return 1
 }
 
+# 32-bit Wine by default; 64-bit Wine for the check build.
+ARCH=win32
+WINE=wine
+if [ "${1:-}" = --win64 ]; then
+  ARCH=win64
+  WINE=/usr/lib/wine/wine64
+  shift
+fi
+
 mode=run
 case ${1:-} in
   --init) mode=init; shift ;;
@@ -44,6 +56,17 @@ SKIP=77
 # without it, 32-bit programs may still run through qemu-i386, but Wine does
 # not work there (prefix creation alone takes minutes and crashes).
 wine_can_run() {
+  if [ "$ARCH" = win64 ]; then
+    if [ ! -x "$WINE" ]; then
+      WHY="64-bit Wine is not installed (run scripts/deps.sh)"
+      return 1
+    fi
+    if ! "$WINE" --version >/dev/null 2>&1; then
+      WHY="64-bit Wine does not start ($WINE --version failed)"
+      return 1
+    fi
+    return 0
+  fi
   local q=/proc/sys/fs/binfmt_misc/qemu-i386
   if [ -f "$q" ] && head -n1 "$q" | grep -qx enabled; then
     WHY="32-bit x86 programs run through qemu-i386 on this machine (the kernel's ia32 emulation is off), and Wine does not work under it"
@@ -65,6 +88,11 @@ if [ "$mode" = check ]; then
   exit $SKIP
 fi
 if [ "$mode" != shutdown ] && [ -z "${ORV_WINE_FORCE:-}" ] && ! wine_can_run; then
+  if [ "$ARCH" = win64 ]; then
+    # The check build exists for machines without 32-bit Wine: it must run.
+    echo "wine-run.sh: $WHY." >&2
+    exit 1
+  fi
   echo "wine-run.sh: SKIPPED: $WHY. Windows tests need a machine that runs 32-bit x86 code natively." >&2
   exit $SKIP
 fi
@@ -76,7 +104,11 @@ if [ -z "${WINEPREFIX:-}" ]; then
     echo "wine-run.sh: no CMakeCache.txt above $start; set WINEPREFIX" >&2; exit 2; }
   export WINEPREFIX=$build/wineprefix
 fi
-export WINEARCH=win32
+export WINEARCH=$ARCH
+if [ "$ARCH" = win64 ]; then
+  # As Debian's wrapper does when only 64-bit Wine is installed.
+  export WINELOADER=$WINE
+fi
 export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
 export WINEDEBUG=${ORV_WINEDEBUG:--all}
 # No Mono or Gecko installers, no menu entries on the host.
@@ -115,15 +147,15 @@ init_prefix() {
   if [ "$(cat "$ready" 2>/dev/null)" = "$PREFIX_RECIPE" ]; then return 0; fi
   echo "wine-run.sh: creating Wine prefix $WINEPREFIX"
   rm -rf "$WINEPREFIX"
-  (unset DISPLAY; wine wineboot --init) >"$WINEPREFIX.log" 2>&1 || {
+  (unset DISPLAY; "$WINE" wineboot --init) >"$WINEPREFIX.log" 2>&1 || {
     cat "$WINEPREFIX.log" >&2; echo "wine-run.sh: wineboot failed" >&2; return 1; }
   local key='HKCU\Software\Wine\Fonts\Replacements' entry
   for entry in "${FONT_MAP[@]}"; do
-    wine reg add "$key" /v "${entry%%=*}" /t REG_SZ /d "${entry#*=}" /f >>"$WINEPREFIX.log" 2>&1 || {
+    "$WINE" reg add "$key" /v "${entry%%=*}" /t REG_SZ /d "${entry#*=}" /f >>"$WINEPREFIX.log" 2>&1 || {
       cat "$WINEPREFIX.log" >&2; echo "wine-run.sh: reg add $entry failed" >&2; return 1; }
   done
   # Sound goes through ALSA, which the audio tests point at a file.
-  wine reg add 'HKCU\Software\Wine\Drivers' /v Audio /t REG_SZ /d alsa /f >>"$WINEPREFIX.log" 2>&1
+  "$WINE" reg add 'HKCU\Software\Wine\Drivers' /v Audio /t REG_SZ /d alsa /f >>"$WINEPREFIX.log" 2>&1
   # Let the registry reach the disk before the prefix is declared ready.
   wineserver -w
   echo "$PREFIX_RECIPE" >"$ready"
@@ -136,5 +168,5 @@ case $mode in
     if [ -d "$WINEPREFIX" ]; then wineserver -k 2>/dev/null || true; fi ;;
   run)
     init_prefix >&2
-    exec wine "$@" ;;
+    exec "$WINE" "$@" ;;
 esac

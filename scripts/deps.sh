@@ -7,6 +7,8 @@
 # Environment:
 #   ORV_DEPS_CACHE   cache root        (default: ~/.cache/orvane-deps)
 #   ORV_DEPS_PREFIX  Windows prefix    (default: $ORV_DEPS_CACHE/win32-i686)
+#   ORV_DEPS_PREFIX64  prefix of the x86-64 check build
+#                                      (default: $ORV_DEPS_CACHE/win64-x86_64)
 #   ORV_JOBS         parallel jobs     (default: nproc)
 #
 # Every step says what it does and is skipped when already done, so a second
@@ -16,12 +18,10 @@ set -euo pipefail
 
 ORV_DEPS_CACHE=${ORV_DEPS_CACHE:-$HOME/.cache/orvane-deps}
 ORV_DEPS_PREFIX=${ORV_DEPS_PREFIX:-$ORV_DEPS_CACHE/win32-i686}
+ORV_DEPS_PREFIX64=${ORV_DEPS_PREFIX64:-$ORV_DEPS_CACHE/win64-x86_64}
 ORV_JOBS=${ORV_JOBS:-$(nproc)}
 # Bump when the way the libraries are built changes: the cache is rebuilt.
 RECIPE=1
-HOST=i686-w64-mingw32
-CC_WIN=$HOST-gcc-posix
-CXX_WIN=$HOST-g++-posix
 
 export DEBIAN_FRONTEND=noninteractive
 
@@ -69,7 +69,8 @@ fi
 PACKAGES=(
   build-essential cmake dpkg-dev pkg-config make
   g++-mingw-w64-i686-posix g++-mingw-w64-i686 nasm
-  wine wine32:i386 xvfb xdotool imagemagick
+  g++-mingw-w64-x86-64-posix
+  wine wine32:i386 wine64 xvfb xdotool imagemagick
   locales fonts-ipafont-gothic fonts-ipafont-mincho
   g++-multilib googletest lua5.4
   libpng-dev:i386 libjpeg62-turbo-dev:i386 libvorbis-dev:i386 libogg-dev:i386
@@ -151,12 +152,12 @@ else
   step "32-bit programs: now run through qemu-i386"
 fi
 
-# --- 5. cross-built libraries for the Windows target --------------------------
-# name of the Debian source package : stamp name
+# --- 5. cross-built libraries for the Windows targets --------------------------
+# The engine's target (i686) and the x86-64 check build (win64check), each in a
+# prefix of its own. Names are Debian source packages.
 LIBS=(zlib libpng1.6 libjpeg-turbo libogg libvorbis)
 SRC_DIR=$ORV_DEPS_CACHE/src
-STAMPS=$ORV_DEPS_PREFIX/.stamps
-mkdir -p "$ORV_DEPS_CACHE" "$SRC_DIR" "$STAMPS"
+mkdir -p "$ORV_DEPS_CACHE" "$SRC_DIR"
 
 # One run at a time per cache (several clones may share it).
 exec 9>"$ORV_DEPS_CACHE/.lock"
@@ -164,17 +165,6 @@ if ! flock -n 9; then
   step "waiting for another deps run on $ORV_DEPS_CACHE"
   flock 9
 fi
-
-stamp_of() { echo "$STAMPS/$1.r$RECIPE"; }
-todo=()
-for l in "${LIBS[@]}"; do
-  [ -f "$(stamp_of "$l")" ] || todo+=("$l")
-done
-if [ ${#todo[@]} -eq 0 ]; then
-  step "win32 libraries: all built in $ORV_DEPS_PREFIX"
-  exit 0
-fi
-step "win32 libraries to build: ${todo[*]} (prefix $ORV_DEPS_PREFIX)"
 
 # Source packages need a deb-src entry for the archive the system uses.
 ensure_deb_src() {
@@ -222,11 +212,10 @@ source_tree() {
   dpkg-source --no-check -x "$dsc" "$TREE" >/dev/null 2>&1 || die "unpacking $dsc failed"
 }
 
-P=$ORV_DEPS_PREFIX
-mkdir -p "$P/include" "$P/lib"
-WIN_ENV=(CC=$CC_WIN CXX=$CXX_WIN AR=$HOST-ar RANLIB=$HOST-ranlib
-  CFLAGS="-O2" CPPFLAGS="-I$P/include" LDFLAGS="-L$P/lib"
-  PKG_CONFIG_LIBDIR="$P/lib/pkgconfig" PKG_CONFIG_PATH=)
+# Set by build_target for the target being built.
+HOST= CPU= P= CC_WIN= CXX_WIN= STAMPS=
+WIN_ENV=()
+stamp_of() { echo "$STAMPS/$1.r$RECIPE"; }
 
 autotools_build() {
   # $1 tree, rest: extra configure arguments
@@ -256,7 +245,7 @@ build_libjpeg-turbo() {
   local tc=$t/orv-toolchain.cmake
   cat >"$tc" <<EOF
 set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR x86)
+set(CMAKE_SYSTEM_PROCESSOR $CPU)
 set(CMAKE_C_COMPILER $CC_WIN)
 set(CMAKE_CXX_COMPILER $CXX_WIN)
 set(CMAKE_RC_COMPILER $HOST-windres)
@@ -284,12 +273,36 @@ build_libvorbis() {
   autotools_build "$t" --with-ogg="$P" --disable-docs --disable-examples --disable-oggtest
 }
 
-for l in "${todo[@]}"; do
-  step "building $l for $HOST"
-  start=$SECONDS
-  "build_$l"
-  touch "$(stamp_of "$l")"
-  step "built $l ($((SECONDS - start)) s)"
-done
-rm -rf "$ORV_DEPS_CACHE/build"
-step "win32 libraries ready in $P"
+# build_target NAME HOST CPU PREFIX: builds the libraries not yet built for
+# one MinGW target into PREFIX.
+build_target() {
+  local name=$1 l start todo=()
+  HOST=$2 CPU=$3 P=$4
+  CC_WIN=$HOST-gcc-posix
+  CXX_WIN=$HOST-g++-posix
+  STAMPS=$P/.stamps
+  mkdir -p "$STAMPS" "$P/include" "$P/lib"
+  for l in "${LIBS[@]}"; do
+    [ -f "$(stamp_of "$l")" ] || todo+=("$l")
+  done
+  if [ ${#todo[@]} -eq 0 ]; then
+    step "$name libraries: all built in $P"
+    return 0
+  fi
+  step "$name libraries to build: ${todo[*]} (prefix $P)"
+  WIN_ENV=(CC=$CC_WIN CXX=$CXX_WIN AR=$HOST-ar RANLIB=$HOST-ranlib
+    CFLAGS="-O2" CPPFLAGS="-I$P/include" LDFLAGS="-L$P/lib"
+    PKG_CONFIG_LIBDIR="$P/lib/pkgconfig" PKG_CONFIG_PATH=)
+  for l in "${todo[@]}"; do
+    step "building $l for $HOST"
+    start=$SECONDS
+    "build_$l"
+    touch "$(stamp_of "$l")"
+    step "built $l ($((SECONDS - start)) s)"
+  done
+  rm -rf "$ORV_DEPS_CACHE/build"
+  step "$name libraries ready in $P"
+}
+
+build_target win32 i686-w64-mingw32 x86 "$ORV_DEPS_PREFIX"
+build_target win64check x86_64-w64-mingw32 AMD64 "$ORV_DEPS_PREFIX64"
