@@ -149,6 +149,10 @@ init_prefix() {
   rm -rf "$WINEPREFIX"
   (unset DISPLAY; "$WINE" wineboot --init) >"$WINEPREFIX.log" 2>&1 || {
     cat "$WINEPREFIX.log" >&2; echo "wine-run.sh: wineboot failed" >&2; return 1; }
+  # wineboot returns before the set-up programs it started have ended (in a
+  # 64-bit prefix, the 32-bit part of the set-up); reg started meanwhile may
+  # not be found.
+  wineserver -w
   local key='HKCU\Software\Wine\Fonts\Replacements' entry
   for entry in "${FONT_MAP[@]}"; do
     "$WINE" reg add "$key" /v "${entry%%=*}" /t REG_SZ /d "${entry#*=}" /f >>"$WINEPREFIX.log" 2>&1 || {
