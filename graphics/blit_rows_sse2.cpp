@@ -35,6 +35,21 @@ inline Consts MakeConsts(const RowArgs& a) {
 inline __m128i Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 inline void Store(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 
+// Loads and stores that use the aligned instructions when the address is
+// known to be on a 16-byte boundary.
+template <bool Aligned>
+inline __m128i LoadA(const uint8_t* p) {
+    return Aligned ? _mm_load_si128(reinterpret_cast<const __m128i*>(p)) : Load(p);
+}
+template <bool Aligned>
+inline void StoreA(uint8_t* p, __m128i v) {
+    if (Aligned) {
+        _mm_store_si128(reinterpret_cast<__m128i*>(p), v);
+    } else {
+        Store(p, v);
+    }
+}
+
 // The alpha of each of the two pixels on a 16-bit vector, on all its lanes.
 inline __m128i SpreadAlpha(__m128i px16) {
     return _mm_shufflehi_epi16(_mm_shufflelo_epi16(px16, 0xFF), 0xFF);
@@ -60,7 +75,7 @@ inline __m128i FixFourth(const Consts& c, __m128i result, __m128i dst) {
 
 // The mask values of four pixels, spread over the channel lanes of the two
 // pixel pairs.
-template <int S>
+template <int S, bool SA>
 inline void MaskLanes(const Consts& c, const uint8_t* mask, __m128i* lo, __m128i* hi) {
     if (S == Gray8) {
         int32_t word;
@@ -70,7 +85,7 @@ inline void MaskLanes(const Consts& c, const uint8_t* mask, __m128i* lo, __m128i
         *lo = _mm_unpacklo_epi32(m, m);
         *hi = _mm_unpackhi_epi32(m, m);
     } else {
-        __m128i s = Load(mask);
+        __m128i s = LoadA<SA>(mask);
         *lo = SpreadAlpha(_mm_unpacklo_epi8(s, c.zero));
         *hi = SpreadAlpha(_mm_unpackhi_epi8(s, c.zero));
     }
@@ -78,11 +93,11 @@ inline void MaskLanes(const Consts& c, const uint8_t* mask, __m128i* lo, __m128i
 
 // Four pixels of each packed rule. d: destination pixels, s: source or mask
 // at the same position.
-template <int Op, int D, int S>
+template <int Op, int D, int S, bool SA>
 inline __m128i Step(const Consts& c, __m128i d, const uint8_t* s) {
     const __m128i dl = _mm_unpacklo_epi8(d, c.zero), dh = _mm_unpackhi_epi8(d, c.zero);
     if (Op == kOpBlend) {  // BGRX32 from BGRA32
-        const __m128i sv = Load(s);
+        const __m128i sv = LoadA<SA>(s);
         const __m128i a = _mm_and_si128(sv, c.alpha);
         const int opaque = _mm_movemask_epi8(_mm_cmpeq_epi32(a, c.alpha));
         if (opaque == 0xFFFF) return _mm_and_si128(sv, c.rgb);
@@ -93,7 +108,7 @@ inline __m128i Step(const Consts& c, __m128i d, const uint8_t* s) {
         const __m128i rh = PackedBlend(c, SpreadAlpha(sh), sh, dh);
         return _mm_and_si128(_mm_packus_epi16(rl, rh), c.rgb);
     } else if (Op == kOpBlendOpacity) {  // BGRX32 from BGRX32 or BGRA32
-        const __m128i sv = Load(s);
+        const __m128i sv = LoadA<SA>(s);
         const __m128i sl = _mm_unpacklo_epi8(sv, c.zero), sh = _mm_unpackhi_epi8(sv, c.zero);
         __m128i al = c.k16, ah = c.k16;
         if (S == BGRA32) {
@@ -104,7 +119,7 @@ inline __m128i Step(const Consts& c, __m128i d, const uint8_t* s) {
         const __m128i rh = PackedBlend(c, ah, sh, dh);
         return _mm_and_si128(_mm_packus_epi16(rl, rh), c.rgb);
     } else if (Op == kOpBlendAdd || Op == kOpBlendSub) {  // BGRX32
-        __m128i sv = Load(s);
+        __m128i sv = LoadA<SA>(s);
         if (S == BGRA32) {
             const __m128i sl = _mm_unpacklo_epi8(sv, c.zero), sh = _mm_unpackhi_epi8(sv, c.zero);
             sv = _mm_packus_epi16(PackedScale(c, sl, SpreadAlpha(sl)), PackedScale(c, sh, SpreadAlpha(sh)));
@@ -123,7 +138,7 @@ inline __m128i Step(const Consts& c, __m128i d, const uint8_t* s) {
         return FixFourth<D>(c, _mm_subs_epu8(d, c.color8), d);
     } else {  // mask operations
         __m128i ml, mh;
-        MaskLanes<S>(c, s, &ml, &mh);
+        MaskLanes<S, SA>(c, s, &ml, &mh);
         if (Op == kOpFillMaskOpacity) {
             ml = _mm_srli_epi16(_mm_mullo_epi16(c.k16, ml), 8);
             mh = _mm_srli_epi16(_mm_mullo_epi16(c.k16, mh), 8);
@@ -143,27 +158,55 @@ inline __m128i Step(const Consts& c, __m128i d, const uint8_t* s) {
 template <int S>
 constexpr int SourceBytes() { return S == Gray8 ? 1 : S == None ? 0 : 4; }
 
-template <int Op, int D, int S>
-void Sse2Row(uint8_t* dst, const uint8_t* src, int count, const RowArgs& args) {
-    const Consts c = MakeConsts(args);
+// count is a multiple of 4. DA, SA: destination, source on 16-byte
+// boundaries.
+template <int Op, int D, int S, bool DA, bool SA>
+void Sse2Body(uint8_t* dst, const uint8_t* src, int count, const Consts& c) {
     constexpr int sb = SourceBytes<S>();
     int i = 0;
     for (; i + 8 <= count; i += 8) {
         uint8_t* d = dst + i * 4;
-        const __m128i d0 = Load(d), d1 = Load(d + 16);
-        const __m128i r0 = Step<Op, D, S>(c, d0, src + i * sb);
-        const __m128i r1 = Step<Op, D, S>(c, d1, src + (i + 4) * sb);
-        Store(d, r0);
-        Store(d + 16, r1);
-    }
-    for (; i + 4 <= count; i += 4) {
-        uint8_t* d = dst + i * 4;
-        Store(d, Step<Op, D, S>(c, Load(d), src + i * sb));
+        const __m128i d0 = LoadA<DA>(d), d1 = LoadA<DA>(d + 16);
+        const __m128i r0 = Step<Op, D, S, SA>(c, d0, src + i * sb);
+        const __m128i r1 = Step<Op, D, S, SA>(c, d1, src + (i + 4) * sb);
+        StoreA<DA>(d, r0);
+        StoreA<DA>(d + 16, r1);
     }
     if (i < count) {
-        static const RowFn tail = SelectScalarRow(static_cast<BlitOp>(Op), D, S);
-        tail(dst + i * 4, src + i * sb, count - i, args);
+        uint8_t* d = dst + i * 4;
+        StoreA<DA>(d, Step<Op, D, S, SA>(c, LoadA<DA>(d), src + i * sb));
     }
+}
+
+// The pixels before the destination's first 16-byte boundary and those after
+// the last whole group of four go through the portable loop; the groups
+// between use aligned destination accesses (and aligned source accesses when
+// the source falls on the same boundary).
+template <int Op, int D, int S>
+void Sse2Row(uint8_t* dst, const uint8_t* src, int count, const RowArgs& args) {
+    static const RowFn scalar = SelectScalarRow(static_cast<BlitOp>(Op), D, S);
+    constexpr int sb = SourceBytes<S>();
+    const Consts c = MakeConsts(args);
+    const uintptr_t at = reinterpret_cast<uintptr_t>(dst);
+    if (at & 3) {  // never on a boundary: unaligned groups
+        const int body = count & ~3;
+        Sse2Body<Op, D, S, false, false>(dst, src, body, c);
+        if (body < count) scalar(dst + body * 4, src + body * sb, count - body, args);
+        return;
+    }
+    int head = static_cast<int>((16 - (at & 15)) & 15) / 4;
+    if (head > count) head = count;
+    if (head) scalar(dst, src, head, args);
+    const int body = (count - head) & ~3;
+    uint8_t* d = dst + head * 4;
+    const uint8_t* s = src + head * sb;
+    if (sb != 4 || (reinterpret_cast<uintptr_t>(s) & 15) == 0) {
+        Sse2Body<Op, D, S, true, true>(d, s, body, c);
+    } else {
+        Sse2Body<Op, D, S, true, false>(d, s, body, c);
+    }
+    const int done = head + body;
+    if (done < count) scalar(dst + done * 4, src + done * sb, count - done, args);
 }
 
 // FillRect, and conversions that only set or clear the fourth byte.
@@ -172,14 +215,18 @@ void Sse2Fill(uint8_t* dst, const uint8_t*, int count, const RowArgs& args) {
     const uint32_t word = (args.color & 0x00FFFFFFu) | (D == BGRA32 ? 0xFF000000u : 0u);
     const __m128i v = _mm_set1_epi32(static_cast<int>(word));
     int i = 0;
-    // Up to the first 16-byte boundary, then aligned stores of 64 bytes.
+    // Up to the first 16-byte boundary, then aligned stores of 128 bytes.
     for (; i < count && (reinterpret_cast<uintptr_t>(dst + i * 4) & 15); ++i) memcpy(dst + i * 4, &word, 4);
-    for (; i + 16 <= count; i += 16) {
+    for (; i + 32 <= count; i += 32) {
         __m128i* p = reinterpret_cast<__m128i*>(dst + i * 4);
         _mm_store_si128(p, v);
         _mm_store_si128(p + 1, v);
         _mm_store_si128(p + 2, v);
         _mm_store_si128(p + 3, v);
+        _mm_store_si128(p + 4, v);
+        _mm_store_si128(p + 5, v);
+        _mm_store_si128(p + 6, v);
+        _mm_store_si128(p + 7, v);
     }
     for (; i + 4 <= count; i += 4) _mm_store_si128(reinterpret_cast<__m128i*>(dst + i * 4), v);
     for (; i < count; ++i) memcpy(dst + i * 4, &word, 4);

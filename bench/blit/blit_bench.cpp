@@ -36,36 +36,52 @@ PixelView View(void* bits, int w, int h, int pitch, int format) {
     return v;
 }
 
-// Best time of several rounds, each repeating fn until ~50 ms have passed.
-double SecondsPerCall(const std::function<void()>& fn) {
+// Rounds of each side, alternated so that drift of the (emulated, noisy)
+// machine hits both alike; the median of the rounds is reported.
+int g_rounds = 9;
+
+// Seconds per call of one round: fn repeated until ~40 ms have passed.
+double RoundSeconds(const std::function<void()>& fn) {
     using Clock = std::chrono::steady_clock;
-    fn();
-    double best = 1e9;
-    for (int round = 0; round < 5; ++round) {
-        int calls = 0;
-        const auto start = Clock::now();
-        double elapsed = 0;
-        do {
-            fn();
-            ++calls;
-            elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-        } while (elapsed < 0.05);
-        best = std::min(best, elapsed / calls);
-    }
-    return best;
+    int calls = 0;
+    const auto start = Clock::now();
+    double elapsed = 0;
+    do {
+        fn();
+        ++calls;
+        elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    } while (elapsed < 0.04);
+    return elapsed / calls;
 }
 
-void Report(const char* name, const char* against, double ours, double theirs, bool* ok,
-            double limit) {
-    const double ratio = ours / theirs;
-    printf("%-22s %9.3f ms  %-8s %9.3f ms  ratio %.3f%s\n", name, ours * 1e3, against, theirs * 1e3,
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// One line: median time of each side and their ratio. The line starts with
+// "case" so that run.sh can take the median ratio over several runs.
+void Compare(const char* name, const char* against, const std::function<void()>& ours,
+             const std::function<void()>& theirs, bool* ok, double limit) {
+    ours();
+    theirs();
+    std::vector<double> a, b;
+    for (int round = 0; round < g_rounds; ++round) {
+        a.push_back(RoundSeconds(ours));
+        b.push_back(RoundSeconds(theirs));
+    }
+    const double mo = Median(a), mt = Median(b);
+    const double ratio = mo / mt;
+    printf("case %-24s %9.3f ms  %-8s %9.3f ms  ratio %.3f%s\n", name, mo * 1e3, against, mt * 1e3,
            ratio, ratio > limit ? "  SLOWER" : "");
     if (ratio > limit) *ok = false;
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc > 1) g_rounds = std::max(1, atoi(argv[1]));
     std::mt19937 rng(42);
     Buffer dst(kW * kH), dst2(kW * kH), srcX(kW * kH), srcA(kW * kH), small(kW / 2 * kH / 2);
     std::vector<uint8_t> maskStore(kW * kH + 16);
@@ -103,45 +119,50 @@ int main() {
     pixman_image_set_transform(psm, &scale);
     pixman_image_set_filter(psm, PIXMAN_FILTER_NEAREST, nullptr, 0);
 
-    printf("800 x 600 BGRX32 destination; time per call, ratio = Orvane / other\n");
+    printf("800 x 600 BGRX32 destination; median of %d alternated rounds per side; ratio = Orvane / other\n",
+           g_rounds);
+    // What each pixman call computes, against the rasteriser's rule:
+    //  Copy           SRC x8r8g8b8 -> x8r8g8b8: the same bytes moved.
+    //  Blend          OVER a8r8g8b8 -> x8r8g8b8: one multiply-blend per channel
+    //                 (pixman treats the source as premultiplied; same work).
+    //  BlendOpacity   OVER with a solid 50% mask: source scaled, then blended.
+    //  BlendAdd       ADD a8r8g8b8 -> a8r8g8b8 on the same bytes: a saturating
+    //                 add of every byte (the rule adds three and clears the fourth).
+    //  BlendAdd BGRA  ADD with the source as its own unified-alpha mask: each
+    //                 channel scaled by the source alpha, then saturating add.
+    //  FillRect       pixman_fill of the same whole 800 x 600 rectangle, 32 bpp,
+    //                 the same word.
+    //  FillMask       OVER of a solid colour through an a8 mask.
+    //  2x stretched   SRC with a 0.5 scale, nearest filter.
     bool ok = true;
-    const double copy = SecondsPerCall([&] { blit::Copy(d, 0, 0, nullptr, sx, nullptr, nullptr); });
-    Report("Copy", "pixman", copy, SecondsPerCall([&] {
-        pixman_image_composite32(PIXMAN_OP_SRC, psx, nullptr, pd, 0, 0, 0, 0, 0, 0, kW, kH);
-    }), &ok, 1.0);
-    Report("Copy", "memcpy", copy, SecondsPerCall([&] {
-        memcpy(dst2.bits, srcX.bits, size_t(kW) * kH * 4);
-    }), &ok, 1.10);
-    Report("Blend (BGRA32)", "pixman",
-           SecondsPerCall([&] { blit::Blend(d, 0, 0, nullptr, sa, nullptr, nullptr); }),
-           SecondsPerCall([&] {
-               pixman_image_composite32(PIXMAN_OP_OVER, psa, nullptr, pd, 0, 0, 0, 0, 0, 0, kW, kH);
-           }), &ok, 1.0);
-    Report("BlendOpacity 128", "pixman",
-           SecondsPerCall([&] { blit::BlendOpacity(d, 0, 0, nullptr, sx, nullptr, 128, nullptr); }),
-           SecondsPerCall([&] {
-               pixman_image_composite32(PIXMAN_OP_OVER, psx, opacity, pd, 0, 0, 0, 0, 0, 0, kW, kH);
-           }), &ok, 1.0);
-    Report("BlendAdd", "pixman",
-           SecondsPerCall([&] { blit::BlendAdd(d, 0, 0, nullptr, sx, nullptr, nullptr); }),
-           SecondsPerCall([&] {
-               pixman_image_composite32(PIXMAN_OP_ADD, psxA, nullptr, pdA, 0, 0, 0, 0, 0, 0, kW, kH);
-           }), &ok, 1.0);
-    Report("FillRect", "pixman", SecondsPerCall([&] { blit::FillRect(d, 0x00102030, nullptr); }),
-           SecondsPerCall([&] { pixman_fill(dst2.bits, kW, 32, 0, 0, kW, kH, 0x00102030); }), &ok,
-           1.0);
-    Report("FillMask (Gray8)", "pixman",
-           SecondsPerCall([&] { blit::FillMask(d, 0x00FF2010, m, nullptr, nullptr); }),
-           SecondsPerCall([&] {
-               pixman_image_composite32(PIXMAN_OP_OVER, colour, pm, pd, 0, 0, 0, 0, 0, 0, kW, kH);
-           }), &ok, 1.0);
-    Report("Copy 2x stretched", "pixman",
-           SecondsPerCall([&] { blit::Copy(d, 0, 0, nullptr, sm, nullptr, nullptr); }),
-           SecondsPerCall([&] {
-               pixman_image_composite32(PIXMAN_OP_SRC, psm, nullptr, pd, 0, 0, 0, 0, 0, 0, kW, kH);
-           }), &ok, 1.0);
+    Compare("Copy", "pixman", [&] { blit::Copy(d, 0, 0, nullptr, sx, nullptr, nullptr); },
+            [&] { pixman_image_composite32(PIXMAN_OP_SRC, psx, nullptr, pd, 0, 0, 0, 0, 0, 0, kW, kH); },
+            &ok, 1.0);
+    Compare("Copy", "memcpy", [&] { blit::Copy(d, 0, 0, nullptr, sx, nullptr, nullptr); },
+            [&] { memcpy(dst2.bits, srcX.bits, size_t(kW) * kH * 4); }, &ok, 1.10);
+    Compare("Blend (BGRA32)", "pixman", [&] { blit::Blend(d, 0, 0, nullptr, sa, nullptr, nullptr); },
+            [&] { pixman_image_composite32(PIXMAN_OP_OVER, psa, nullptr, pd, 0, 0, 0, 0, 0, 0, kW, kH); },
+            &ok, 1.0);
+    Compare("BlendOpacity k=128", "pixman",
+            [&] { blit::BlendOpacity(d, 0, 0, nullptr, sx, nullptr, 128, nullptr); },
+            [&] { pixman_image_composite32(PIXMAN_OP_OVER, psx, opacity, pd, 0, 0, 0, 0, 0, 0, kW, kH); },
+            &ok, 1.0);
+    Compare("BlendAdd (BGRX32)", "pixman", [&] { blit::BlendAdd(d, 0, 0, nullptr, sx, nullptr, nullptr); },
+            [&] { pixman_image_composite32(PIXMAN_OP_ADD, psxA, nullptr, pdA, 0, 0, 0, 0, 0, 0, kW, kH); },
+            &ok, 1.0);
+    Compare("BlendAdd (BGRA32)", "pixman", [&] { blit::BlendAdd(d, 0, 0, nullptr, sa, nullptr, nullptr); },
+            [&] { pixman_image_composite32(PIXMAN_OP_ADD, psa, psa, pdA, 0, 0, 0, 0, 0, 0, kW, kH); },
+            &ok, 1.0);
+    Compare("FillRect", "pixman", [&] { blit::FillRect(d, 0x00102030, nullptr); },
+            [&] { pixman_fill(dst2.bits, kW, 32, 0, 0, kW, kH, 0x00102030); }, &ok, 1.0);
+    Compare("FillMask (Gray8)", "pixman", [&] { blit::FillMask(d, 0x00FF2010, m, nullptr, nullptr); },
+            [&] { pixman_image_composite32(PIXMAN_OP_OVER, colour, pm, pd, 0, 0, 0, 0, 0, 0, kW, kH); },
+            &ok, 1.0);
+    Compare("Copy 2x stretched", "pixman", [&] { blit::Copy(d, 0, 0, nullptr, sm, nullptr, nullptr); },
+            [&] { pixman_image_composite32(PIXMAN_OP_SRC, psm, nullptr, pd, 0, 0, 0, 0, 0, 0, kW, kH); },
+            &ok, 1.0);
 
     for (pixman_image_t* img : {pd, pdA, psx, psxA, psa, pm, psm, opacity, colour}) pixman_image_unref(img);
-    printf(ok ? "all goals met\n" : "some goals missed\n");
+    printf(ok ? "this run: all goals met\n" : "this run: some goals missed\n");
     return 0;
 }
