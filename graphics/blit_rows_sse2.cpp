@@ -164,6 +164,20 @@ template <int Op, int D, int S, bool DA, bool SA>
 void Sse2Body(uint8_t* dst, const uint8_t* src, int count, const Consts& c) {
     constexpr int sb = SourceBytes<S>();
     int i = 0;
+    if (Op == kOpBlendAdd && S == BGRX32) {  // one add per group: sixteen pixels per step
+        for (; i + 16 <= count; i += 16) {
+            uint8_t* d = dst + i * 4;
+            const uint8_t* s = src + i * 4;
+            const __m128i r0 = _mm_adds_epu8(LoadA<DA>(d), LoadA<SA>(s));
+            const __m128i r1 = _mm_adds_epu8(LoadA<DA>(d + 16), LoadA<SA>(s + 16));
+            const __m128i r2 = _mm_adds_epu8(LoadA<DA>(d + 32), LoadA<SA>(s + 32));
+            const __m128i r3 = _mm_adds_epu8(LoadA<DA>(d + 48), LoadA<SA>(s + 48));
+            StoreA<DA>(d, _mm_and_si128(r0, c.rgb));
+            StoreA<DA>(d + 16, _mm_and_si128(r1, c.rgb));
+            StoreA<DA>(d + 32, _mm_and_si128(r2, c.rgb));
+            StoreA<DA>(d + 48, _mm_and_si128(r3, c.rgb));
+        }
+    }
     for (; i + 8 <= count; i += 8) {
         uint8_t* d = dst + i * 4;
         const __m128i d0 = LoadA<DA>(d), d1 = LoadA<DA>(d + 16);
