@@ -2,6 +2,8 @@
 // be identical for every operation and format pair that has a packed loop.
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <random>
 #include <vector>
 
@@ -42,6 +44,46 @@ TEST(BlitPacked, Sse2LoopsGiveThePortableBytes) {
         }
     }
     EXPECT_GE(covered, 20);
+}
+
+// The packed loops take a portable head up to the destination's first 16-byte
+// boundary, aligned or unaligned source loads depending on where the source
+// lands, and a portable tail: every start offset of both rows must give the
+// portable bytes, and nothing outside the row may change.
+TEST(BlitPacked, Sse2LoopsMatchAtEveryAlignment) {
+    if (!ProcessorHasSse2()) GTEST_SKIP() << "no SSE2 on this processor";
+    std::mt19937 rng(99);
+    const int formats[] = {None, Gray8, BGR24, BGRX32, BGRA32};
+    alignas(16) static uint8_t dst[1024], src[1024], a[1024], b[1024];
+    for (int op = 0; op < kOpCount; ++op) {
+        for (int d : formats) {
+            for (int s : formats) {
+                RowFn fast = SelectSse2Row(static_cast<BlitOp>(op), d, s);
+                if (!fast) continue;
+                RowFn slow = SelectScalarRow(static_cast<BlitOp>(op), d, s);
+                for (int dstOffset = 0; dstOffset < 16; ++dstOffset) {
+                    for (int srcOffset = 0; srcOffset < 16; ++srcOffset) {
+                        const int count = 1 + int(rng() % 60);
+                        const int bytes = count * 4 + 32;
+                        for (int i = 0; i < bytes; ++i) {
+                            dst[i] = uint8_t(rng());
+                            src[i] = uint8_t(rng());
+                        }
+                        if (srcOffset % 3 == 0)
+                            for (int i = 0; i < count; ++i) src[srcOffset + i * 4 + 3] = (dstOffset & 1) ? 255 : 0;
+                        const RowArgs args = MakeRowArgs(rng(), 1 + int(rng() % 255));
+                        memcpy(a, dst, bytes);
+                        memcpy(b, dst, bytes);
+                        fast(a + dstOffset, src + srcOffset, count, args);
+                        slow(b + dstOffset, src + srcOffset, count, args);
+                        ASSERT_EQ(0, memcmp(a, b, bytes))
+                            << "op " << op << " dst " << d << " src " << s << " dst offset " << dstOffset
+                            << " src offset " << srcOffset << " count " << count;
+                    }
+                }
+            }
+        }
+    }
 }
 
 }  // namespace
