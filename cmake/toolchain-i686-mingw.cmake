@@ -1,17 +1,9 @@
 # Cross toolchain of the Windows build: 32-bit MinGW-w64 with posix threads,
 # static runtime, third-party libraries from the prefix that scripts/deps.sh
 # builds, and tests run under 32-bit Wine (cmake/wine-run.sh).
-set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86)
 
 set(ORV_MINGW_HOST i686-w64-mingw32)
-# The plain names are the win32-threads compilers; name the posix ones.
-set(CMAKE_C_COMPILER ${ORV_MINGW_HOST}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${ORV_MINGW_HOST}-g++-posix)
-set(CMAKE_RC_COMPILER ${ORV_MINGW_HOST}-windres)
-set(CMAKE_AR ${ORV_MINGW_HOST}-gcc-ar-posix CACHE FILEPATH "")
-set(CMAKE_RANLIB ${ORV_MINGW_HOST}-gcc-ranlib-posix CACHE FILEPATH "")
-
 if(NOT ORV_DEPS_PREFIX)
   if(DEFINED ENV{ORV_DEPS_PREFIX})
     set(ORV_DEPS_PREFIX "$ENV{ORV_DEPS_PREFIX}")
@@ -21,23 +13,7 @@ if(NOT ORV_DEPS_PREFIX)
     set(ORV_DEPS_PREFIX "$ENV{HOME}/.cache/orvane-deps/win32-i686")
   endif()
 endif()
-set(ORV_DEPS_PREFIX "${ORV_DEPS_PREFIX}" CACHE PATH "Cross-built third-party libraries (scripts/deps.sh)")
-# Passed on to try_compile projects.
-list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES ORV_DEPS_PREFIX)
-
-# The deps prefix comes first: /usr/${ORV_MINGW_HOST} also has a zlib import
-# library for a DLL, which must not be picked.
-set(CMAKE_FIND_ROOT_PATH ${ORV_DEPS_PREFIX} /usr/${ORV_MINGW_HOST})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-# Static archives only.
-set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
-
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
-set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static")
+include(${CMAKE_CURRENT_LIST_DIR}/toolchain-mingw-common.cmake)
 
 # ctest runs every Windows test program through 32-bit Wine.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh)

@@ -15,14 +15,6 @@ std::string ModuleFileName() {
     return std::string(buffer, n);
 }
 
-std::string ModuleDirectory() {
-    std::string path = ModuleFileName();
-    size_t cut = path.rfind('\\');
-    if (cut == std::string::npos) cut = path.rfind('/');
-    if (cut == std::string::npos) return path;
-    return path.substr(0, cut);
-}
-
 bool SetCurrentDir(const char* path) { return SetCurrentDirectoryA(path) != FALSE; }
 
 void DebugOutput(const char* text) { OutputDebugStringA(text); }
