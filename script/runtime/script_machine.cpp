@@ -251,6 +251,22 @@ int CScriptMachineImpl::Run() {
         switch (op) {
 #endif
         // Two-operand instruction: combine T and S, leave the result where S was.
+    // Division and remainder: S = 0 is reported, leaves 0 and goes on.
+#define DIVISION(wrapping)                          \
+    {                                               \
+        const uint32_t t = T;                       \
+        const uint32_t s = S;                       \
+        uint32_t value = 0;                         \
+        if (s == 0) {                               \
+            SYNC_OUT();                             \
+            ShowWarning(kMsgDivisionByZero);        \
+        } else {                                    \
+            value = wrapping(t, s);                 \
+        }                                           \
+        sp += 4;                                    \
+        StoreWord(sp, value);                       \
+        NEXT();                                     \
+    }
 #define BINARY(expr)                        \
     {                                       \
         const uint32_t t = T;               \
@@ -365,34 +381,8 @@ int CScriptMachineImpl::Run() {
         CASE(SC_Add) BINARY(s + t) NEXT_LIKELY3(SC_LoadF, SC_Store, SC_Ref);
         CASE(SC_Sub) BINARY(t - s) NEXT_LIKELY3(SC_Call, SC_LoadF, SC_Add);
         CASE(SC_Mul) BINARY(s * t) NEXT_LIKELY(SC_Add);
-        CASE(SC_Div) {
-            const uint32_t t = T;
-            const uint32_t s = S;
-            uint32_t value = 0;
-            if (s == 0) {
-                SYNC_OUT();
-                ShowWarning(kMsgDivisionByZero);
-            } else {
-                value = DivideWrapping(t, s);
-            }
-            sp += 4;
-            StoreWord(sp, value);
-            NEXT();
-        }
-        CASE(SC_Mod) {
-            const uint32_t t = T;
-            const uint32_t s = S;
-            uint32_t value = 0;
-            if (s == 0) {
-                SYNC_OUT();
-                ShowWarning(kMsgDivisionByZero);
-            } else {
-                value = RemainderWrapping(t, s);
-            }
-            sp += 4;
-            StoreWord(sp, value);
-            NEXT();
-        }
+        CASE(SC_Div) DIVISION(DivideWrapping)
+        CASE(SC_Mod) DIVISION(RemainderWrapping)
         CASE(SC_And) BINARY(s & t) NEXT_LIKELY2(SC_LoadF, SC_JZ);
         CASE(SC_Or) BINARY(s | t) NEXT_LIKELY(SC_LoadF);
         CASE(SC_Xor) BINARY(s ^ t) NEXT_LIKELY2(SC_Add, SC_LoadF);
@@ -492,6 +482,7 @@ finish:
 #undef S
 #undef PUSH
 #undef BINARY
+#undef DIVISION
 #undef CASE
 #undef NEXT
 #undef NEXT_LIKELY
