@@ -114,7 +114,7 @@ TEST(Orvc, DisasmNamesFunctionsNativesStringsAndTheTree) {
     WriteCounterProgram("counter.ac", 103, false);
     const ToolResult r = Orvc("disasm counter.ac");
     EXPECT_EQ(r.status, 0) << r.err;
-    for (const char* expected : {"code 256 bytes, data 32 bytes\n", "00000000  SC_JMP 100 ", "; -> main",
+    for (const char* expected : {"code 256 bytes, data 32 bytes\n", "00000000  SC_JMP 00000064 ", "; -> main",
                                  "\nfunction Initialize:\n", "SC_CallUF 276, 1, 4", "; Test::Echo",
                                  "; \"bye\"", "SC_LoadV 100", "\ndlls (1):\n  testplugin.dll\n",
                                  "namespace Test\n    Echo  (cell 276)\n", "unused bytes"}) {

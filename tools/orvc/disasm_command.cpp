@@ -111,6 +111,13 @@ int DisasmCommand(int argc, char** argv) {
                 case OperandKind::Immediate:
                     line += std::to_string(static_cast<int32_t>(w));
                     break;
+                case OperandKind::CodeOffset: {
+                    // Written like the offset column, so the target line can be found.
+                    char hex[9];
+                    snprintf(hex, sizeof hex, "%08x", w);
+                    line += hex;
+                    break;
+                }
                 default:
                     line += std::to_string(w);
                     break;
@@ -136,7 +143,7 @@ int DisasmCommand(int argc, char** argv) {
     printf("\ndlls (%zu):\n", symbols.dlls.size());
     for (const std::string& dll : symbols.dlls) printf("  %s\n", dll.c_str());
     printf("\nfunctions (%zu):\n", symbols.functions.size());
-    for (const ScriptFunctionEntry& f : symbols.functions) printf("  %-24s %u\n", f.name.c_str(), f.codeOffset);
+    for (const ScriptFunctionEntry& f : symbols.functions) printf("  %-24s %08x\n", f.name.c_str(), f.codeOffset);
     printf("\nnamespaces:\n");
     PrintTree(symbols.namespaces, 1);
     return kExitOk;
