@@ -46,11 +46,20 @@ const BinaryOperator kBinaryOperators[] = {
     {TK_MOD, 5, EN_MOD, true, "%", msg::kClassInMod},
 };
 
-const BinaryOperator* FindBinary(int token, int level) {
-    for (const BinaryOperator& op : kBinaryOperators) {
-        if (op.token == token && op.level == level) return &op;
+// Every token is the operator of at most one level, so one table indexed by
+// token kind answers each level's question with a single load.
+struct BinaryOperatorIndex {
+    const BinaryOperator* byToken[TK_UNKNOWN + 1] = {};
+    BinaryOperatorIndex() {
+        for (const BinaryOperator& op : kBinaryOperators) byToken[op.token] = &op;
     }
-    return nullptr;
+};
+
+const BinaryOperator* FindBinary(int token, int level) {
+    static const BinaryOperatorIndex index;
+    if (token < 0 || token > TK_UNKNOWN) return nullptr;
+    const BinaryOperator* op = index.byToken[token];
+    return op && op->level == level ? op : nullptr;
 }
 
 struct CompoundAssignment {

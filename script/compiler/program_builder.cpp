@@ -13,7 +13,7 @@ constexpr uint64_t kMaxDataBytes = 0x10000000u;
 CProgramBuilder::CProgramBuilder(uint8_t* block, uint32_t codeBytes, uint32_t dataBytes)
     : m_block(block), m_codeLimit(codeBytes), m_dataTop(codeBytes + dataBytes) {}
 
-void CProgramBuilder::EmitWord(uint32_t word) {
+void CProgramBuilder::EmitWordSlow(uint32_t word) {
     if (Counting()) {
         if (m_codeBytes >= kMaxCodeBytes) {
             m_overflow = true;

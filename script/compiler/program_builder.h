@@ -6,6 +6,7 @@
 #pragma once
 
 #include <stdint.h>
+#include <string.h>
 
 #include <map>
 #include <string>
@@ -53,7 +54,14 @@ public:
     bool Counting() const { return m_block == nullptr; }
 
     // ---- Code ----
-    void EmitWord(uint32_t word);
+    void EmitWord(uint32_t word) {
+        if (!Counting() && m_codeBytes + 4 <= m_codeLimit) {
+            memcpy(m_block + m_codeBytes, &word, 4);
+            m_codeBytes += 4;
+            return;
+        }
+        EmitWordSlow(word);
+    }
     uint32_t CodeOffset() const { return m_codeBytes; }
     // Overwrites a code word written earlier (second pass only).
     void PatchWord(uint32_t offset, uint32_t value);
@@ -99,6 +107,9 @@ public:
     uint64_t CountedDataBytes() const { return m_dataBytes; }
 
 private:
+    // EmitWord in the first pass and when the code area is full.
+    void EmitWordSlow(uint32_t word);
+
     uint8_t* m_block;
     uint32_t m_codeLimit;   // second pass: code area size
     uint32_t m_dataTop;     // second pass: offset of the lowest used data byte

@@ -194,12 +194,38 @@ void CScriptLexer::NextToken() {
             m_kind = TK_END;
             return;
         }
+        if (ch == ' ' || ch == '\t' || ch == '\n') {
+            SkipBlankRun();
+            m_char = ReadChar();
+            continue;
+        }
         m_char = ReadChar();
-        if (ch == ' ' || ch == '\t' || ch == '\n') continue;
         m_text.assign(1, static_cast<char>(ch));
         ScanOperator(ch);
         return;
     }
+}
+
+void CScriptLexer::SkipBlankRun() {
+    // With nothing pushed back the blanks after the current one are skipped
+    // straight in the source, exactly as reading them one by one would:
+    // line ends counted, returns invisible.
+    if (!m_pushBack.empty()) return;
+    const char* const text = m_source.data();
+    const size_t size = m_source.size();
+    size_t pos = m_pos;
+    int line = m_line;
+    while (pos < size) {
+        const char c = text[pos];
+        if (c == '\n') {
+            ++line;
+        } else if (c != ' ' && c != '\t' && c != '\r') {
+            break;
+        }
+        ++pos;
+    }
+    m_pos = pos;
+    m_line = line;
 }
 
 void CScriptLexer::TakeIdentifierRun() {
@@ -239,6 +265,13 @@ void CScriptLexer::ScanNumber() {
     }
     while (IsDigit(m_char)) {
         m_text.push_back(static_cast<char>(m_char));
+        if (m_pushBack.empty()) {
+            // The rest of the digits straight from the source.
+            size_t end = m_pos;
+            while (end < m_source.size() && IsDigit(static_cast<unsigned char>(m_source[end]))) ++end;
+            m_text.append(m_source, m_pos, end - m_pos);
+            m_pos = end;
+        }
         m_char = ReadChar();
     }
 }

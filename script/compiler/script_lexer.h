@@ -42,6 +42,9 @@ public:
 
 private:
     int ReadChar();
+    // Skips the blanks (spaces, tabs, line ends, returns) that follow in the
+    // source; the current char is not touched.
+    void SkipBlankRun();
     // Appends the current char and the letters and digits after it.
     void TakeIdentifierRun();
     void ScanIdentifier();
