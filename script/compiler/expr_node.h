@@ -4,7 +4,9 @@
 #pragma once
 
 #include <memory>
+#include <new>
 #include <string>
+#include <vector>
 
 struct Symbol;
 struct TypeInfo;
@@ -50,7 +52,14 @@ enum ExprNodeType {
 enum VariableScope { SCOPE_PARAM = 0, SCOPE_LOCAL = 1, SCOPE_GLOBAL = 2 };
 
 struct ExprNode;
-using ExprPtr = std::unique_ptr<ExprNode>;
+class ExprNodePool;
+
+// Hands a node back to the pool it came from (plain delete without one).
+struct ExprNodeRelease {
+    ExprNodePool* pool = nullptr;
+    void operator()(ExprNode* node) const;
+};
+using ExprPtr = std::unique_ptr<ExprNode, ExprNodeRelease>;
 
 struct ExprNode {
     int nodeType = EN_CONSTANT;
@@ -65,5 +74,47 @@ struct ExprNode {
     ExprPtr right;
 };
 
-// A copy of the whole tree (symbols and types are shared, not copied).
-ExprPtr CloneTree(const ExprNode* node);
+// Keeps the memory of released nodes for the next ones: a compile pass
+// builds and frees a tree per expression, always of the same size of node.
+// Every node taken must be released before the pool goes.
+class ExprNodePool {
+public:
+    ExprNodePool() = default;
+    ExprNodePool(const ExprNodePool&) = delete;
+    ExprNodePool& operator=(const ExprNodePool&) = delete;
+    ~ExprNodePool() {
+        for (void* memory : m_spare) ::operator delete(memory);
+    }
+
+    // A default-initialised node.
+    ExprPtr Take() {
+        void* memory;
+        if (m_spare.empty()) {
+            memory = ::operator new(sizeof(ExprNode));
+        } else {
+            memory = m_spare.back();
+            m_spare.pop_back();
+        }
+        return ExprPtr(new (memory) ExprNode(), ExprNodeRelease{this});
+    }
+
+    void Release(ExprNode* node) {
+        node->~ExprNode();
+        m_spare.push_back(node);
+    }
+
+private:
+    std::vector<void*> m_spare;
+};
+
+inline void ExprNodeRelease::operator()(ExprNode* node) const {
+    if (pool) {
+        pool->Release(node);
+    } else {
+        delete node;
+    }
+}
+
+// A copy of the whole tree (symbols and types are shared, not copied), its
+// nodes taken from pool.
+ExprPtr CloneTree(ExprNodePool& pool, const ExprNode* node);

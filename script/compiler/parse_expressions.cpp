@@ -115,9 +115,9 @@ int32_t DecimalValue(const std::string& text) {
 
 }  // namespace
 
-ExprPtr CloneTree(const ExprNode* node) {
+ExprPtr CloneTree(ExprNodePool& pool, const ExprNode* node) {
     if (!node) return nullptr;
-    ExprPtr copy(new ExprNode());
+    ExprPtr copy = pool.Take();
     copy->nodeType = node->nodeType;
     copy->name = node->name;
     copy->line = node->line;
@@ -126,13 +126,13 @@ ExprPtr CloneTree(const ExprNode* node) {
     copy->scope = node->scope;
     copy->value = node->value;
     copy->depth = node->depth;
-    copy->left = CloneTree(node->left.get());
-    copy->right = CloneTree(node->right.get());
+    copy->left = CloneTree(pool, node->left.get());
+    copy->right = CloneTree(pool, node->right.get());
     return copy;
 }
 
 ExprPtr CScriptCompiler::NewNode(int nodeType, TypeInfo* type) {
-    ExprPtr node(new ExprNode());
+    ExprPtr node = m_nodePool.Take();
     node->nodeType = nodeType;
     node->line = LexLine();
     node->type = type;
@@ -181,7 +181,7 @@ ExprPtr CScriptCompiler::ParseExpression() {
             ExprPtr right = ParseExpression();
             if (!right) Report(compound->message);
             TypeInfo* type = left ? left->type : nullptr;
-            ExprPtr target = CloneTree(left.get());
+            ExprPtr target = CloneTree(m_nodePool, left.get());
             ExprPtr operation = MakeBinary(compound->nodeType, std::move(target), std::move(right), type);
             ExprPtr assign = MakeBinary(EN_ASSIGN, std::move(left), std::move(operation), type);
             result = std::move(assign);

@@ -108,6 +108,8 @@ private:
     CProgramBuilder& m_builder;
     CCompileListing* m_listing;
 
+    // Declared before everything else owned so that it goes last.
+    ExprNodePool m_nodePool;
     std::unique_ptr<CScriptLexer> m_lexer;
     std::string m_directory;
     std::vector<ImportFrame> m_importStack;
