@@ -283,7 +283,7 @@ ExprPtr CScriptCompiler::ParsePrimary() {
         return inner;
     }
     case TK_IDENT: {
-        int scope;
+        int scope = SCOPE_GLOBAL;
         Symbol* symbol = FindSymbol(Text(), &scope);
         if (symbol && symbol->kind == SYM_CONSTANT) {
             ExprPtr node = NewNode(EN_CONSTANT, m_builder.intType);
@@ -291,20 +291,18 @@ ExprPtr CScriptCompiler::ParsePrimary() {
             Advance();
             return node;
         }
-        return ParsePostfix();
+        return ParsePostfix(symbol, scope);
     }
     default:
         return nullptr;
     }
 }
 
-ExprPtr CScriptCompiler::ParsePostfix() {
+ExprPtr CScriptCompiler::ParsePostfix(Symbol* symbol, int scope) {
     const std::string first = Text();
     Advance();
     ExprPtr node;
     if (Tok() != TK_LPAREN && Tok() != TK_SCOPE) {
-        int scope;
-        Symbol* symbol = FindSymbol(first, &scope);
         if (!symbol) {
             Report(msg::kUndefinedVariable + first);
             symbol = m_builder.locals.Add(first, SYM_VARIABLE, m_builder.locals.Size(), m_builder.intType);

@@ -74,7 +74,8 @@ private:
     ExprPtr ParseBinaryLevel(int level);
     ExprPtr ParseUnary();
     ExprPtr ParsePrimary();
-    ExprPtr ParsePostfix();
+    // symbol and scope: what the current identifier names (null: nothing).
+    ExprPtr ParsePostfix(Symbol* symbol, int scope);
     ExprPtr ParseArguments(int* count);
     bool TooDeep();
 
