@@ -171,9 +171,13 @@ bool CScriptCompiler::ParseStatement() {
             Advance();
             return true;
         }
-        m_lexer->PushBackToken();
-        m_lexer->PushBackText(name);
-        Advance();
+        if (m_lexer->ReplayAfterIdentifier(name)) {
+            m_reporter.SetLine(LexLine());  // as Advance does
+        } else {
+            m_lexer->PushBackToken();
+            m_lexer->PushBackText(name);
+            Advance();
+        }
         break;
     }
     case TK_MUL:

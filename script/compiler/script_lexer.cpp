@@ -78,6 +78,7 @@ void CScriptLexer::OpenText(const std::string& name, const std::string& text) {
     m_kind = TK_END;
     m_text.clear();
     m_pushBack.clear();
+    m_replayPending = false;
     m_char = ReadChar();
 }
 
@@ -130,7 +131,25 @@ void CScriptLexer::PushBackToken() {
     }
 }
 
+bool CScriptLexer::ReplayAfterIdentifier(const std::string& name) {
+    // Read again, an operator followed by the pushed-back blank is the same
+    // operator, and without a line end after it no line count moves.
+    if (m_replayPending || m_kind < TK_SHARP || m_kind > TK_OR_ASSIGN || m_char == '\n') return false;
+    m_replayPending = true;
+    m_replayKind = m_kind;
+    m_replayText.swap(m_text);
+    m_text = name;
+    m_kind = TK_IDENT;
+    return true;
+}
+
 void CScriptLexer::NextToken() {
+    if (m_replayPending) {
+        m_replayPending = false;
+        m_kind = m_replayKind;
+        m_text.swap(m_replayText);
+        return;
+    }
     m_text.clear();
     const int startLine = m_line;
     for (;;) {

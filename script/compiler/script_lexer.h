@@ -39,6 +39,12 @@ public:
     void PushBackText(const std::string& text);
     // Puts the current token back in front of the input.
     void PushBackToken();
+    // Makes the identifier name the current token and the current token the
+    // next one: the same tokens, lines and characters as PushBackToken,
+    // PushBackText(name) and NextToken, without reading anything again.
+    // Only for an operator token with no line end after it; false (nothing
+    // done) otherwise.
+    bool ReplayAfterIdentifier(const std::string& name);
 
 private:
     int ReadChar();
@@ -60,6 +66,10 @@ private:
     int m_kind = TK_END;
     std::string m_text;
     std::vector<int> m_pushBack;
+    // A token handed out again by the next NextToken.
+    bool m_replayPending = false;
+    int m_replayKind = TK_END;
+    std::string m_replayText;
 };
 
 // True for a lead byte of a Shift-JIS double-byte character.
