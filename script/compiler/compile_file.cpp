@@ -13,11 +13,6 @@ CScriptCompiler::CScriptCompiler(CScriptErrorReporter& reporter, CProgramBuilder
 
 CScriptCompiler::~CScriptCompiler() = default;
 
-void CScriptCompiler::Advance() {
-    m_reporter.SetLine(m_lexer->Line());
-    m_lexer->NextToken();
-}
-
 std::string CScriptCompiler::DirectoryOf(const std::string& path) {
     size_t cut = path.rfind('\\');
     if (cut == std::string::npos) cut = path.rfind('/');

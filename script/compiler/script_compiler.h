@@ -35,7 +35,10 @@ private:
     };
 
     // ---- Tokens ----
-    void Advance();
+    void Advance() {
+        m_reporter.SetLine(m_lexer->Line());
+        m_lexer->NextToken();
+    }
     int Tok() const { return m_lexer->TokenKind(); }
     const std::string& Text() const { return m_lexer->TokenText(); }
     int LexLine() const { return m_lexer->Line(); }
