@@ -46,8 +46,8 @@ const BinaryOperator kBinaryOperators[] = {
     {TK_MOD, 5, EN_MOD, true, "%", msg::kClassInMod},
 };
 
-// Every token is the operator of at most one level, so one table indexed by
-// token kind answers each level's question with a single load.
+// Every token is the operator of at most one level: one table indexed by
+// token kind finds it with a single load.
 struct BinaryOperatorIndex {
     const BinaryOperator* byToken[TK_UNKNOWN + 1] = {};
     BinaryOperatorIndex() {
@@ -55,11 +55,10 @@ struct BinaryOperatorIndex {
     }
 };
 
-const BinaryOperator* FindBinary(int token, int level) {
+const BinaryOperator* FindBinary(int token) {
     static const BinaryOperatorIndex index;
     if (token < 0 || token > TK_UNKNOWN) return nullptr;
-    const BinaryOperator* op = index.byToken[token];
-    return op && op->level == level ? op : nullptr;
+    return index.byToken[token];
 }
 
 struct CompoundAssignment {
@@ -193,14 +192,16 @@ ExprPtr CScriptCompiler::ParseExpression() {
     return result;
 }
 
+// Operators of this level and above, left to right: the right operand of
+// each takes the operators that bind tighter than it.
 ExprPtr CScriptCompiler::ParseBinaryLevel(int level) {
-    if (level > 5) return ParseUnary();
-    ExprPtr left = ParseBinaryLevel(level + 1);
+    ExprPtr left = ParseUnary();
+    if (level > 5) return left;
     for (;;) {
-        const BinaryOperator* op = FindBinary(Tok(), level);
-        if (!op) return left;
+        const BinaryOperator* op = FindBinary(Tok());
+        if (!op || op->level < level) return left;
         Advance();
-        ExprPtr right = ParseBinaryLevel(level + 1);
+        ExprPtr right = ParseBinaryLevel(op->level + 1);
         if (!left) Report(std::string(op->text) + msg::kLeftOperandMissing);
         if (!right) Report(std::string(op->text) + msg::kRightOperandMissing);
         if (!left || !right) {
