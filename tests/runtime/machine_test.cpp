@@ -25,6 +25,19 @@ protected:
     CScriptMachineImpl vm;
 };
 
+// A machine of its own for one case of a table, started on the program as
+// the engine starts one.
+struct FreshMachine {
+    explicit FreshMachine(const TestProgram& program) {
+        EXPECT_TRUE(machine.AllocateStack(4096));
+        program.Build(image);
+        machine.SetProgram(image.Block());
+        machine.PushBaseFrame();
+    }
+    ProgramImage image;
+    CScriptMachineImpl machine;
+};
+
 struct BinaryCase {
     uint32_t op;
     int32_t t;  // left operand (top of stack)
@@ -56,17 +69,13 @@ TEST_F(MachineTest, BinaryInstructionsCombineTopAndSecond) {
     for (const BinaryCase& c : cases) {
         SCOPED_TRACE(std::string(GetInstructionName(c.op)) + " T=" + std::to_string(c.t) + " S=" +
                      std::to_string(c.s));
-        CScriptMachineImpl machine;
-        ASSERT_TRUE(machine.AllocateStack(4096));
         TestProgram program(64, 0);
         program.Op(SC_LoadV, {static_cast<uint32_t>(c.s)});  // right operand first
         program.Op(SC_LoadV, {static_cast<uint32_t>(c.t)});
         program.Op(c.op);
         program.Op(SC_RETNUM);
-        ProgramImage img;
-        program.Build(img);
-        machine.SetProgram(img.Block());
-        machine.PushBaseFrame();
+        FreshMachine fresh(program);
+        CScriptMachineImpl& machine = fresh.machine;
         EXPECT_EQ(machine.Run(), 0);
         EXPECT_EQ(machine.GetResult(), c.expected);
         EXPECT_EQ(machine.SP(), machine.StackTop());
@@ -79,16 +88,12 @@ TEST_F(MachineTest, UnaryInstructions) {
         {SC_Not, 0, 1}, {SC_Not, -9, 0}, {SC_Minus, 5, -5}, {SC_Minus, INT_MIN, INT_MIN},
     };
     for (const auto& c : cases) {
-        CScriptMachineImpl machine;
-        ASSERT_TRUE(machine.AllocateStack(4096));
         TestProgram program(32, 0);
         program.Op(SC_LoadV, {static_cast<uint32_t>(c.t)});
         program.Op(c.op);
         program.Op(SC_RETNUM);
-        ProgramImage img;
-        program.Build(img);
-        machine.SetProgram(img.Block());
-        machine.PushBaseFrame();
+        FreshMachine fresh(program);
+        CScriptMachineImpl& machine = fresh.machine;
         EXPECT_EQ(machine.Run(), 0);
         EXPECT_EQ(machine.GetResult(), c.expected) << GetInstructionName(c.op) << " " << c.t;
     }
@@ -97,8 +102,6 @@ TEST_F(MachineTest, UnaryInstructions) {
 TEST_F(MachineTest, DivisionByZeroWarnsLeavesZeroAndGoesOn) {
     for (uint32_t op : {SC_Div, SC_Mod}) {
         WarningCapture::Shown().clear();
-        CScriptMachineImpl machine;
-        ASSERT_TRUE(machine.AllocateStack(4096));
         TestProgram program(64, 0);
         program.Op(SC_LoadV, {0});   // S
         program.Op(SC_LoadV, {42});  // T
@@ -106,10 +109,8 @@ TEST_F(MachineTest, DivisionByZeroWarnsLeavesZeroAndGoesOn) {
         program.Op(SC_LoadV, {7});
         program.Op(SC_Add);  // proves execution went on with 0 in place of the quotient
         program.Op(SC_RETNUM);
-        ProgramImage img;
-        program.Build(img);
-        machine.SetProgram(img.Block());
-        machine.PushBaseFrame();
+        FreshMachine fresh(program);
+        CScriptMachineImpl& machine = fresh.machine;
         EXPECT_EQ(machine.Run(), 0);
         EXPECT_EQ(machine.GetResult(), 7);
         ASSERT_EQ(WarningCapture::Shown().size(), 1u);
@@ -152,8 +153,6 @@ TEST_F(MachineTest, ConditionalJumpsAlwaysPopTheirCondition) {
         {SC_JZ, 0, 2}, {SC_JZ, 5, 1}, {SC_JNZ, 5, 2}, {SC_JNZ, 0, 1},
     };
     for (const auto& c : cases) {
-        CScriptMachineImpl machine;
-        ASSERT_TRUE(machine.AllocateStack(4096));
         TestProgram program(64, 0);
         program.Op(SC_LoadV, {c.condition});
         const uint32_t jump = program.Op(c.op, {0});
@@ -162,10 +161,8 @@ TEST_F(MachineTest, ConditionalJumpsAlwaysPopTheirCondition) {
         program.Patch(jump + 4, program.Here());
         program.Op(SC_LoadV, {2});
         program.Op(SC_RETNUM);
-        ProgramImage img;
-        program.Build(img);
-        machine.SetProgram(img.Block());
-        machine.PushBaseFrame();
+        FreshMachine fresh(program);
+        CScriptMachineImpl& machine = fresh.machine;
         EXPECT_EQ(machine.Run(), 0);
         EXPECT_EQ(machine.GetResult(), c.expected);
         EXPECT_EQ(machine.SP(), machine.StackTop()) << "the condition was not popped";
@@ -282,8 +279,6 @@ TEST_F(MachineTest, StackOverflowIsReportedBeforeAnyWriteLeavesTheBlock) {
     // that nothing is written outside the allocation.
     for (int variant = 0; variant < 2; ++variant) {
         WarningCapture::Shown().clear();
-        CScriptMachineImpl machine;
-        ASSERT_TRUE(machine.AllocateStack(4096));
         TestProgram program(32, 0);
         if (variant == 0) {
             program.Op(SC_LoadV, {1});
@@ -291,10 +286,8 @@ TEST_F(MachineTest, StackOverflowIsReportedBeforeAnyWriteLeavesTheBlock) {
         } else {
             program.Op(SC_Call, {8, 0});
         }
-        ProgramImage img;
-        program.Build(img);
-        machine.SetProgram(img.Block());
-        machine.PushBaseFrame();
+        FreshMachine fresh(program);
+        CScriptMachineImpl& machine = fresh.machine;
         EXPECT_EQ(machine.Run(), 0);
         ASSERT_EQ(WarningCapture::Shown().size(), 1u);
         EXPECT_EQ(WarningCapture::Shown()[0].first, "WARNING");
@@ -318,17 +311,13 @@ TEST_F(MachineTest, FrameGrowingPastTheStackIsAStackFault) {
 TEST_F(MachineTest, OpcodesOutsideTheSetEndTheRun) {
     for (uint32_t bad : {0u, 43u, 0xFFFFFFFFu}) {
         WarningCapture::Shown().clear();
-        CScriptMachineImpl machine;
-        ASSERT_TRUE(machine.AllocateStack(4096));
         TestProgram program(16, 0);
         program.Word(bad);
-        ProgramImage img;
-        program.Build(img);
-        machine.SetProgram(img.Block());
-        machine.PushBaseFrame();
+        FreshMachine fresh(program);
+        CScriptMachineImpl& machine = fresh.machine;
         EXPECT_EQ(machine.Run(), 0);
         EXPECT_EQ(WarningCapture::Shown().size(), 1u);
-        EXPECT_EQ(machine.IP(), reinterpret_cast<uint32_t>(img.Block()));
+        EXPECT_EQ(machine.IP(), reinterpret_cast<uint32_t>(fresh.image.Block()));
     }
 }
 
