@@ -4,23 +4,28 @@ set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
-# The Windows runner with its arguments (64-bit Wine in the check build).
+# Windows test programs run under Wine through the toolchain's emulator
+# (cmake/wine-run.sh); host test programs, 32-bit Linux programs, through
+# cmake/i386-run.sh, which runs them natively where the machine can and
+# through qemu-i386 elsewhere.
 if(CMAKE_CROSSCOMPILING_EMULATOR)
   set(ORV_WINE_RUN ${CMAKE_CROSSCOMPILING_EMULATOR})
 else()
   set(ORV_WINE_RUN ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh)
 endif()
+set(ORV_I386_RUN ${CMAKE_CURRENT_LIST_DIR}/i386-run.sh)
 set(ORV_XVFB ${CMAKE_CURRENT_LIST_DIR}/xvfb.sh)
-# Exit code of a test that could not run on this machine (reported as skipped).
-set(ORV_SKIP_RETURN_CODE 77)
 
-# The host build's 32-bit tests run through qemu-i386 on kernels without ia32
-# emulation; LeakSanitizer cannot stop the world under it, so leak checking is
-# left to machines that run them natively.
+# LeakSanitizer cannot stop the world under qemu's user-mode emulation (it
+# hangs), so where the host tests are emulated leak checking is off.
 set(ORV_HOST_EMULATED OFF)
-if(NOT ORV_WIN32 AND EXISTS /proc/sys/fs/binfmt_misc/qemu-i386)
-  file(STRINGS /proc/sys/fs/binfmt_misc/qemu-i386 _orv_binfmt LIMIT_COUNT 1)
-  if(_orv_binfmt STREQUAL "enabled")
+if(NOT ORV_WIN32)
+  execute_process(COMMAND ${ORV_I386_RUN} --mode OUTPUT_VARIABLE _orv_mode
+                  OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE _orv_rc)
+  if(NOT _orv_rc EQUAL 0)
+    message(FATAL_ERROR "cmake/i386-run.sh --mode failed: run scripts/deps.sh first")
+  endif()
+  if(_orv_mode MATCHES "^qemu")
     set(ORV_HOST_EMULATED ON)
     message(STATUS "32-bit tests run through qemu-i386: leak checking off")
   endif()
@@ -41,8 +46,7 @@ function(_orv_wine_fixture)
   add_test(NAME orv_wine_prefix COMMAND ${ORV_WINE_RUN} --init)
   add_test(NAME orv_wine_shutdown COMMAND ${ORV_WINE_RUN} --shutdown)
   set_tests_properties(orv_wine_prefix PROPERTIES
-    FIXTURES_SETUP orv_wine ENVIRONMENT "WINEPREFIX=${prefix}"
-    SKIP_RETURN_CODE ${ORV_SKIP_RETURN_CODE} TIMEOUT 600)
+    FIXTURES_SETUP orv_wine ENVIRONMENT "WINEPREFIX=${prefix}" TIMEOUT 600)
   set_tests_properties(orv_wine_shutdown PROPERTIES
     FIXTURES_CLEANUP orv_wine ENVIRONMENT "WINEPREFIX=${prefix}")
 endfunction()
@@ -59,46 +63,31 @@ function(_orv_xvfb_fixture)
   set_tests_properties(orv_xvfb_stop PROPERTIES FIXTURES_CLEANUP orv_xvfb)
 endfunction()
 
-# orv_add_gtest(NAME SOURCES src... [LIBS lib...] [HOST_ONLY] [WIN32_ONLY]
-#               [WIN64_CHECK] [DISPLAY] [AUDIO] [ARGS arg...] [ENV VAR=value...]
-#               [FILES file...] [TIMEOUT seconds] [LABELS label...])
+# orv_add_program_test(NAME TARGET target [DISPLAY] [AUDIO] [ARGS arg...]
+#                      [ENV VAR=value...] [WORKING_DIRECTORY dir]
+#                      [TIMEOUT seconds] [LABELS label...])
 #
-# One ctest test per executable. The working directory is a scratch folder of
-# the test's own, build/<preset>/testwork/NAME; FILES are copied into it after
-# each build. Windows programs run under Wine (cmake/wine-run.sh).
-#   DISPLAY  the test opens windows: it gets the private X server (DISPLAY),
-#            and such tests run one at a time. Other tests run without DISPLAY.
+# A ctest test that runs a program of the build the way every test of this
+# preset runs: Windows programs under Wine (cmake/wine-run.sh, with the
+# build's prefix and the X display), host programs through cmake/i386-run.sh.
+# The working directory defaults to build/<preset>/testwork/NAME.
+#   DISPLAY  the test opens windows it looks at: it gets the private X server
+#            and such tests run one at a time. Other host tests run without
+#            DISPLAY; every Windows test sees the X display (below).
 #   AUDIO    ALSA's default device becomes a file: everything played goes, as
 #            raw samples, to $ORV_AUDIO_OUT (testwork/NAME/audio-out.raw).
-#   WIN64_CHECK  the test and what it links hold no 32-bit assumptions: it is
-#            also built in the x86-64 check build (win64check), which builds
-#            no other test.
 #   ENV      extra environment; ARGS extra command-line arguments.
-function(orv_add_gtest name)
-  cmake_parse_arguments(T "HOST_ONLY;WIN32_ONLY;WIN64_CHECK;DISPLAY;AUDIO" "TIMEOUT"
-    "SOURCES;LIBS;ARGS;ENV;FILES;LABELS" ${ARGN})
+function(orv_add_program_test name)
+  cmake_parse_arguments(T "DISPLAY;AUDIO" "TARGET;WORKING_DIRECTORY;TIMEOUT"
+    "ARGS;ENV;LABELS" ${ARGN})
   if(T_UNPARSED_ARGUMENTS)
-    message(FATAL_ERROR "orv_add_gtest(${name}): unknown arguments ${T_UNPARSED_ARGUMENTS}")
+    message(FATAL_ERROR "orv_add_program_test(${name}): unknown arguments ${T_UNPARSED_ARGUMENTS}")
   endif()
-  if(T_HOST_ONLY AND ORV_WIN32)
-    return()
-  endif()
-  if(T_WIN32_ONLY AND NOT ORV_WIN32)
-    return()
-  endif()
-  if(ORV_WIN64_CHECK AND NOT T_WIN64_CHECK)
-    return()
-  endif()
-  add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main)
   set(work ${CMAKE_BINARY_DIR}/testwork/${name})
+  if(T_WORKING_DIRECTORY)
+    set(work ${T_WORKING_DIRECTORY})
+  endif()
   file(MAKE_DIRECTORY ${work})
-  foreach(f IN LISTS T_FILES)
-    get_filename_component(abs ${f} ABSOLUTE)
-    add_custom_command(TARGET ${name} POST_BUILD
-      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${abs} ${work}/
-      VERBATIM)
-  endforeach()
 
   set(env ${T_ENV})
   set(fixtures)
@@ -119,24 +108,24 @@ function(orv_add_gtest name)
       list(APPEND fixtures orv_xvfb)
     endif()
     list(APPEND env "ORV_DISPLAY_FILE=${CMAKE_BINARY_DIR}/xvfb/display")
-    add_test(NAME ${name} COMMAND ${name} ${T_ARGS} WORKING_DIRECTORY ${work})
+    # The target name makes ctest put the toolchain's emulator in front.
+    add_test(NAME ${name} COMMAND ${T_TARGET} ${T_ARGS} WORKING_DIRECTORY ${work})
   else()
     if(ORV_HOST_EMULATED)
       list(APPEND env "ASAN_OPTIONS=detect_leaks=0")
     endif()
+    set(launcher ${ORV_I386_RUN})
     if(T_DISPLAY)
-      add_test(NAME ${name}
-        COMMAND ${ORV_XVFB} exec ${CMAKE_BINARY_DIR}/xvfb $<TARGET_FILE:${name}> ${T_ARGS}
-        WORKING_DIRECTORY ${work})
-    else()
-      add_test(NAME ${name} COMMAND ${name} ${T_ARGS} WORKING_DIRECTORY ${work})
+      list(APPEND launcher ${ORV_XVFB} exec ${CMAKE_BINARY_DIR}/xvfb)
     endif()
+    add_test(NAME ${name} COMMAND ${launcher} $<TARGET_FILE:${T_TARGET}> ${T_ARGS}
+             WORKING_DIRECTORY ${work})
   endif()
 
   if(T_AUDIO)
     set(out ${work}/audio-out.raw)
     file(WRITE ${work}/asound.conf
-      "# Written by orv_add_gtest: the default device plays into a file.\n"
+      "# Written by orv_add_program_test: the default device plays into a file.\n"
       "pcm.!default {\n"
       "  type file\n"
       "  slave.pcm { type null }\n"
@@ -146,13 +135,12 @@ function(orv_add_gtest name)
     list(APPEND env "ALSA_CONFIG_PATH=${work}/asound.conf" "ORV_AUDIO_OUT=${out}")
   endif()
 
-  set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE ${ORV_SKIP_RETURN_CODE})
   if(env)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}")
   endif()
   if(T_DISPLAY)
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK orv_display)
-  else()
+  elseif(NOT ORV_WIN32)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT_MODIFICATION "DISPLAY=unset:")
   endif()
   if(fixtures)
@@ -164,4 +152,50 @@ function(orv_add_gtest name)
   if(T_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
   endif()
+endfunction()
+
+# orv_add_gtest(NAME SOURCES src... [LIBS lib...] [HOST_ONLY] [WIN32_ONLY]
+#               [DISPLAY] [AUDIO] [ARGS arg...] [ENV VAR=value...]
+#               [FILES file...] [TIMEOUT seconds] [LABELS label...])
+#
+# One GoogleTest executable and its ctest test (orv_add_program_test). The
+# working directory is a scratch folder of the test's own,
+# build/<preset>/testwork/NAME; FILES are copied into it after each build.
+function(orv_add_gtest name)
+  # WIN64_CHECK is the flag of a retired check build; it is still accepted
+  # while test lists are moved off it.
+  cmake_parse_arguments(T "HOST_ONLY;WIN32_ONLY;WIN64_CHECK;DISPLAY;AUDIO" "TIMEOUT"
+    "SOURCES;LIBS;ARGS;ENV;FILES;LABELS" ${ARGN})
+  if(T_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "orv_add_gtest(${name}): unknown arguments ${T_UNPARSED_ARGUMENTS}")
+  endif()
+  if(T_HOST_ONLY AND ORV_WIN32)
+    return()
+  endif()
+  if(T_WIN32_ONLY AND NOT ORV_WIN32)
+    return()
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main)
+  set(work ${CMAKE_BINARY_DIR}/testwork/${name})
+  file(MAKE_DIRECTORY ${work})
+  foreach(f IN LISTS T_FILES)
+    get_filename_component(abs ${f} ABSOLUTE)
+    add_custom_command(TARGET ${name} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${abs} ${work}/
+      VERBATIM)
+  endforeach()
+
+  set(flags)
+  foreach(flag DISPLAY AUDIO)
+    if(T_${flag})
+      list(APPEND flags ${flag})
+    endif()
+  endforeach()
+  set(extra)
+  if(T_TIMEOUT)
+    list(APPEND extra TIMEOUT ${T_TIMEOUT})
+  endif()
+  orv_add_program_test(${name} TARGET ${name} ${flags} ${extra}
+    ARGS ${T_ARGS} ENV ${T_ENV} LABELS ${T_LABELS})
 endfunction()

@@ -15,5 +15,11 @@ if(NOT ORV_DEPS_PREFIX)
 endif()
 include(${CMAKE_CURRENT_LIST_DIR}/toolchain-mingw-common.cmake)
 
+# Every PC that runs Windows games today has SSE2. Floating point in SSE
+# registers instead of the x87 stack is faster on real hardware and far
+# faster under emulation.
+set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse")
+set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse")
+
 # ctest runs every Windows test program through 32-bit Wine.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh)

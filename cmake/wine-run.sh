@@ -1,27 +1,55 @@
 #!/usr/bin/env bash
-# Runs a Windows program of the build under 32-bit Wine in the build's own
+# Runs a 32-bit Windows program of the build under Wine, in the build's own
 # Wine prefix, with a Japanese locale (ANSI code page 932) and Wine's own
-# diagnostics silenced. ctest uses it as the cross-compiling emulator.
+# diagnostics silenced. ctest uses it as the cross-compiling emulator; game
+# makers on Linux use it to run the tools (orvc.exe, orvpak.exe) and the
+# engine.
 #
-#   wine-run.sh PROGRAM.exe [ARGS...]   run a program (exit code passed through)
+#   wine-run.sh PROGRAM.exe [ARGS...]   run a program; its exit code is passed
+#                                       through, its stdout and stderr come back
+#                                       separately, byte for byte
 #   wine-run.sh --init                  create and configure the prefix (once)
 #   wine-run.sh --shutdown              stop the prefix's wineserver
-#   wine-run.sh --check                 exit 0 if Wine can run here, else say
-#                                       why and exit 77
-#
-# With --win64 first, the same for the x86-64 check build (win64check): 64-bit
-# Wine in a 64-bit prefix, which runs on machines that cannot run 32-bit code.
 #
 # The prefix is $WINEPREFIX if set, otherwise <build dir>/wineprefix, the build
 # dir being the nearest folder above PROGRAM (or the current folder) that holds
-# a CMakeCache.txt.
-# A test that needs a window gets ORV_DISPLAY_FILE, the file in which the Xvfb
-# fixture wrote its display number.
+# a CMakeCache.txt. It is a 64-bit prefix: the wineserver and Wine's services
+# run as native 64-bit programs, and only the 32-bit program itself (with
+# Wine's 32-bit side) runs as i386 code, through cmake/i386-run.sh where the
+# machine cannot execute it.
+#
+# Environment:
+#   ORV_DISPLAY_FILE   file holding the X display number (the tests' Xvfb)
+#   ORV_WINE_TIMEOUT   seconds before the program is killed (default 600);
+#                      a killed program fails with exit code 124
+#   ORV_WINEDEBUG      WINEDEBUG for the program (default -all)
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# Bump when the prefix configuration below changes.
-PREFIX_RECIPE=1
+# Bump when the prefix configuration below changes: the prefix is remade.
+PREFIX_RECIPE=3
+WINE64=/usr/lib/wine/wine64
+WINESERVER=/usr/lib/wine/wineserver64
+
+die() { echo "wine-run.sh: $*" >&2; exit 125; }
+
+# Everything below runs where i386 programs can execute (the first call
+# re-enters this script through the runner; the runner passes later calls
+# straight through).
+if [ "${ORV_I386_READY:-}" != 1 ]; then
+  exec "$here/i386-run.sh" "${BASH_SOURCE[0]}" "$@"
+fi
+
+mode=run
+case ${1:-} in
+  --init) mode=init; shift ;;
+  --shutdown) mode=shutdown; shift ;;
+  ''|-h|--help)
+    echo "usage: wine-run.sh PROGRAM.exe [ARGS...] | --init | --shutdown" >&2; exit 2 ;;
+esac
+
+[ -x "$WINE64" ] || die "64-bit Wine is not installed ($WINE64 missing): run scripts/deps.sh"
+[ -x /usr/lib/wine/wine ] || die "32-bit Wine is not installed (/usr/lib/wine/wine missing): run scripts/deps.sh"
 
 find_build_dir() {
   local d=$1
@@ -32,93 +60,24 @@ find_build_dir() {
   return 1
 }
 
-# 32-bit Wine by default; 64-bit Wine for the check build.
-ARCH=win32
-WINE=wine
-if [ "${1:-}" = --win64 ]; then
-  ARCH=win64
-  WINE=/usr/lib/wine/wine64
-  shift
-fi
-
-mode=run
-case ${1:-} in
-  --init) mode=init; shift ;;
-  --shutdown) mode=shutdown; shift ;;
-  --check) mode=check; shift ;;
-  '') echo "usage: wine-run.sh PROGRAM.exe [ARGS...] | --init | --shutdown" >&2; exit 2 ;;
-esac
-
-# Exit code of a test that could not run; ctest reports it as skipped.
-SKIP=77
-
-# Wine needs the kernel to run 32-bit x86 code. Where the kernel was built
-# without it, 32-bit programs may still run through qemu-i386, but Wine does
-# not work there (prefix creation alone takes minutes and crashes).
-wine_can_run() {
-  if [ "$ARCH" = win64 ]; then
-    if [ ! -x "$WINE" ]; then
-      WHY="64-bit Wine is not installed (run scripts/deps.sh)"
-      return 1
-    fi
-    if ! "$WINE" --version >/dev/null 2>&1; then
-      WHY="64-bit Wine does not start ($WINE --version failed)"
-      return 1
-    fi
-    return 0
-  fi
-  local q=/proc/sys/fs/binfmt_misc/qemu-i386
-  if [ -f "$q" ] && head -n1 "$q" | grep -qx enabled; then
-    WHY="32-bit x86 programs run through qemu-i386 on this machine (the kernel's ia32 emulation is off), and Wine does not work under it"
-    return 1
-  fi
-  if ! command -v wine >/dev/null 2>&1 || [ ! -x /usr/lib/wine/wine ]; then
-    WHY="32-bit Wine is not installed (run scripts/deps.sh)"
-    return 1
-  fi
-  if ! /usr/lib/wine/wine --version >/dev/null 2>&1; then
-    WHY="this kernel cannot run 32-bit x86 programs (ia32 emulation disabled)"
-    return 1
-  fi
-  return 0
-}
-if [ "$mode" = check ]; then
-  if wine_can_run; then exit 0; fi
-  echo "wine-run.sh: Wine cannot run here: $WHY." >&2
-  exit $SKIP
-fi
-if [ "$mode" != shutdown ] && [ -z "${ORV_WINE_FORCE:-}" ] && ! wine_can_run; then
-  if [ "$ARCH" = win64 ]; then
-    # The check build exists for machines without 32-bit Wine: it must run.
-    echo "wine-run.sh: $WHY." >&2
-    exit 1
-  fi
-  echo "wine-run.sh: SKIPPED: $WHY. Windows tests need a machine that runs 32-bit x86 code natively." >&2
-  exit $SKIP
-fi
-
 if [ -z "${WINEPREFIX:-}" ]; then
   start=$PWD
-  if [ "$mode" = run ]; then start=$(cd "$(dirname "$1")" && pwd); fi
-  build=$(find_build_dir "$start") || build=$(find_build_dir "$PWD") || {
-    echo "wine-run.sh: no CMakeCache.txt above $start; set WINEPREFIX" >&2; exit 2; }
+  if [ "$mode" = run ]; then
+    [ -f "$1" ] || die "no such program: $1"
+    start=$(cd "$(dirname "$1")" && pwd)
+  fi
+  build=$(find_build_dir "$start") || build=$(find_build_dir "$PWD") \
+    || die "no CMakeCache.txt above $start; set WINEPREFIX"
   export WINEPREFIX=$build/wineprefix
 fi
-export WINEARCH=$ARCH
-if [ "$ARCH" = win64 ]; then
-  # As Debian's wrapper does when only 64-bit Wine is installed.
-  export WINELOADER=$WINE
-fi
+export WINEARCH=win64 WINELOADER=$WINE64 WINESERVER
 export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
 export WINEDEBUG=${ORV_WINEDEBUG:--all}
 # No Mono or Gecko installers, no menu entries on the host.
 export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
 
 if [ -n "${ORV_DISPLAY_FILE:-}" ]; then
-  if [ ! -s "$ORV_DISPLAY_FILE" ]; then
-    echo "wine-run.sh: no X display: $ORV_DISPLAY_FILE is missing (the Xvfb fixture did not run)" >&2
-    exit 2
-  fi
+  [ -s "$ORV_DISPLAY_FILE" ] || die "no X display: $ORV_DISPLAY_FILE is missing (the Xvfb fixture did not run)"
   DISPLAY=:$(cat "$ORV_DISPLAY_FILE")
   export DISPLAY
 fi
@@ -138,39 +97,67 @@ FONT_MAP=(
   "MS UI Gothic=IPAPGothic"
 )
 
+# Runs a Wine command of the set-up with its output in the prefix's log. The
+# lock descriptor is closed for it: the wineserver it may start lives on and
+# would hold the lock for ever.
+setup_cmd() {
+  "$@" >>"$WINEPREFIX.log" 2>&1 8>&- || {
+    cat "$WINEPREFIX.log" >&2; die "prefix set-up step failed: $*"; }
+}
+
 init_prefix() {
-  local ready=$WINEPREFIX.ready
+  local ready=$WINEPREFIX.ready entry
   if [ "$(cat "$ready" 2>/dev/null)" = "$PREFIX_RECIPE" ]; then return 0; fi
   mkdir -p "$(dirname "$WINEPREFIX")"
   exec 8>"$WINEPREFIX.lock"
   flock 8
-  if [ "$(cat "$ready" 2>/dev/null)" = "$PREFIX_RECIPE" ]; then return 0; fi
-  echo "wine-run.sh: creating Wine prefix $WINEPREFIX"
-  rm -rf "$WINEPREFIX"
-  (unset DISPLAY; "$WINE" wineboot --init) >"$WINEPREFIX.log" 2>&1 || {
-    cat "$WINEPREFIX.log" >&2; echo "wine-run.sh: wineboot failed" >&2; return 1; }
-  # wineboot returns before the set-up programs it started have ended (in a
-  # 64-bit prefix, the 32-bit part of the set-up); reg started meanwhile may
-  # not be found.
-  wineserver -w
-  local key='HKCU\Software\Wine\Fonts\Replacements' entry
+  if [ "$(cat "$ready" 2>/dev/null)" = "$PREFIX_RECIPE" ]; then exec 8>&-; return 0; fi
+  echo "wine-run.sh: creating Wine prefix $WINEPREFIX" >&2
+  "$WINESERVER" -k 2>/dev/null 8>&- || true
+  rm -rf "$WINEPREFIX" "$WINEPREFIX.log"
+  # Made without a display: the desktop process must not outlive the set-up
+  # bound to an X server that a later test run no longer has.
+  (unset DISPLAY; setup_cmd "$WINE64" wineboot --init)
+  # wineboot returns before the set-up programs it started have ended.
+  setup_cmd "$WINESERVER" -w
+  local fonts='HKCU\Software\Wine\Fonts\Replacements'
   for entry in "${FONT_MAP[@]}"; do
-    "$WINE" reg add "$key" /v "${entry%%=*}" /t REG_SZ /d "${entry#*=}" /f >>"$WINEPREFIX.log" 2>&1 || {
-      cat "$WINEPREFIX.log" >&2; echo "wine-run.sh: reg add $entry failed" >&2; return 1; }
+    setup_cmd "$WINE64" reg add "$fonts" /v "${entry%%=*}" /t REG_SZ /d "${entry#*=}" /f
   done
+  # A crashing program ends at once with a backtrace on stderr instead of
+  # waiting for a click on the crash dialog until its timeout.
+  setup_cmd "$WINE64" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f
   # Sound goes through ALSA, which the audio tests point at a file.
-  "$WINE" reg add 'HKCU\Software\Wine\Drivers' /v Audio /t REG_SZ /d alsa /f >>"$WINEPREFIX.log" 2>&1
+  setup_cmd "$WINE64" reg add 'HKCU\Software\Wine\Drivers' /v Audio /t REG_SZ /d alsa /f
   # Let the registry reach the disk before the prefix is declared ready.
-  wineserver -w
+  setup_cmd "$WINESERVER" -w
   echo "$PREFIX_RECIPE" >"$ready"
-  echo "wine-run.sh: Wine prefix ready"
+  exec 8>&-
+  echo "wine-run.sh: Wine prefix ready" >&2
 }
 
 case $mode in
-  init) init_prefix ;;
+  init)
+    init_prefix ;;
   shutdown)
-    if [ -d "$WINEPREFIX" ]; then wineserver -k 2>/dev/null || true; fi ;;
+    if [ -d "$WINEPREFIX" ]; then "$WINESERVER" -k 2>/dev/null || true; fi ;;
   run)
-    init_prefix >&2
-    exec "$WINE" "$@" ;;
+    init_prefix
+    # The program's output goes through two files, never through the
+    # caller's pipes: processes Wine starts on the side inherit the program's
+    # standard handles and keep them open, so a reader waiting for the end of
+    # a pipe would wait for ever.
+    out=$(mktemp "${TMPDIR:-/tmp}/orv-wine-out.XXXXXX")
+    err=$(mktemp "${TMPDIR:-/tmp}/orv-wine-err.XXXXXX")
+    trap 'rm -f "$out" "$err"' EXIT
+    rc=0
+    timeout --kill-after=10 "${ORV_WINE_TIMEOUT:-600}" "$WINE64" "$@" \
+      </dev/null >"$out" 2>"$err" || rc=$?
+    cat "$out"
+    cat "$err" >&2
+    if [ "$rc" -eq 124 ] || [ "$rc" -eq 137 ]; then
+      echo "wine-run.sh: $1 did not end within ${ORV_WINE_TIMEOUT:-600} s and was killed" >&2
+      rc=124
+    fi
+    exit "$rc" ;;
 esac

@@ -7,8 +7,6 @@
 # Environment:
 #   ORV_DEPS_CACHE   cache root        (default: ~/.cache/orvane-deps)
 #   ORV_DEPS_PREFIX  Windows prefix    (default: $ORV_DEPS_CACHE/win32-i686)
-#   ORV_DEPS_PREFIX64  prefix of the x86-64 check build
-#                                      (default: $ORV_DEPS_CACHE/win64-x86_64)
 #   ORV_JOBS         parallel jobs     (default: nproc)
 #
 # Every step says what it does and is skipped when already done, so a second
@@ -18,10 +16,10 @@ set -euo pipefail
 
 ORV_DEPS_CACHE=${ORV_DEPS_CACHE:-$HOME/.cache/orvane-deps}
 ORV_DEPS_PREFIX=${ORV_DEPS_PREFIX:-$ORV_DEPS_CACHE/win32-i686}
-ORV_DEPS_PREFIX64=${ORV_DEPS_PREFIX64:-$ORV_DEPS_CACHE/win64-x86_64}
 ORV_JOBS=${ORV_JOBS:-$(nproc)}
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # Bump when the way the libraries are built changes: the cache is rebuilt.
-RECIPE=1
+RECIPE=2
 
 export DEBIAN_FRONTEND=noninteractive
 
@@ -69,13 +67,12 @@ fi
 PACKAGES=(
   build-essential cmake dpkg-dev pkg-config make
   g++-mingw-w64-i686-posix g++-mingw-w64-i686 nasm
-  g++-mingw-w64-x86-64-posix
   wine wine32:i386 wine64 xvfb xdotool imagemagick
   locales fonts-ipafont-gothic fonts-ipafont-mincho
   g++-multilib googletest lua5.4
   libpng-dev:i386 libjpeg62-turbo-dev:i386 libvorbis-dev:i386 libogg-dev:i386
   zlib1g-dev:i386 libpixman-1-dev:i386
-  xz-utils bzip2
+  xz-utils bzip2 sox x11-utils
 )
 installed=$(dpkg-query -W -f='${Package}:${Architecture} ${db:Status-Abbrev}\n' 2>/dev/null \
   | awk '$2 == "ii" { print $1 }')
@@ -113,58 +110,122 @@ fi
 
 # --- 4. running 32-bit x86 programs ------------------------------------------
 # The host build's tests are 32-bit Linux programs and Wine runs 32-bit
-# Windows programs. Some kernels are built with ia32 emulation disabled; there
-# the host tests can still run through qemu's user-mode emulator (registered
-# with binfmt_misc), while Wine cannot (cmake/wine-run.sh then skips the
-# Windows tests and says why).
-i386_runs() {
-  local probe
-  probe=$(mktemp /tmp/orv-i386-probe.XXXXXX)
-  printf 'int main(void){return 0;}\n' | gcc -m32 -x c - -o "$probe" 2>/dev/null || { rm -f "$probe"; return 2; }
-  "$probe" 2>/dev/null; local rc=$?
-  rm -f "$probe"
-  return $rc
-}
-QEMU_BINFMT=/proc/sys/fs/binfmt_misc/qemu-i386
-if [ -f "$QEMU_BINFMT" ] && head -n1 "$QEMU_BINFMT" | grep -qx enabled; then
-  step "32-bit programs: run through qemu-i386 (binfmt_misc)"
-elif i386_runs; then
-  step "32-bit programs: run natively"
-else
-  need_root "register qemu-i386 with binfmt_misc (this kernel cannot run 32-bit x86 programs)"
-  step "this kernel cannot run 32-bit x86 programs: registering qemu-i386 for them"
-  if ! dpkg-query -W -f='${db:Status-Abbrev}' qemu-user-static 2>/dev/null | grep -q '^ii'; then
-    apt_update
-    as_root apt-get install -y -q -o Dpkg::Use-Pty=0 qemu-user-static >/dev/null \
-      || die "apt-get install qemu-user-static failed"
-  fi
-  if [ ! -f /proc/sys/fs/binfmt_misc/register ]; then
-    as_root mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc \
-      || die "cannot mount binfmt_misc"
-  fi
-  if [ ! -f "$QEMU_BINFMT" ]; then
-    printf '%s' ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-i386-static:F' \
-      | as_root tee /proc/sys/fs/binfmt_misc/register >/dev/null || die "binfmt_misc registration failed"
-  else
-    echo 1 | as_root tee "$QEMU_BINFMT" >/dev/null
-  fi
-  i386_runs || die "32-bit programs still cannot run after registering qemu-i386"
-  step "32-bit programs: now run through qemu-i386"
-fi
-
-# --- 5. cross-built libraries for the Windows targets --------------------------
-# The engine's target (i686) and the x86-64 check build (win64check), each in a
-# prefix of its own. Names are Debian source packages.
-LIBS=(zlib libpng1.6 libjpeg-turbo libogg libvorbis)
-SRC_DIR=$ORV_DEPS_CACHE/src
-mkdir -p "$ORV_DEPS_CACHE" "$SRC_DIR"
-
+# Windows programs. Some machines cannot execute 32-bit x86 code at all (the
+# kernel or the hypervisor has IA-32 emulation turned off). There every i386
+# program runs through the static qemu-i386 of qemu-user 10, which is fetched
+# into the cache from the bookworm-backports suite of the archive the machine
+# already uses, without changing the machine's apt sources; cmake/i386-run.sh
+# then registers it in a private binfmt_misc of a user namespace. The result
+# goes to $ORV_DEPS_CACHE/i386-mode ("native" or "qemu").
+mkdir -p "$ORV_DEPS_CACHE"
 # One run at a time per cache (several clones may share it).
 exec 9>"$ORV_DEPS_CACHE/.lock"
 if ! flock -n 9; then
   step "waiting for another deps run on $ORV_DEPS_CACHE"
   flock 9
 fi
+
+# Builds an i386 probe program into $1.
+make_i386_probe() {
+  printf 'int main(void){return 0;}\n' | gcc -m32 -x c - -o "$1" 2>/dev/null
+}
+# True when the kernel itself runs i386 code: the probe runs and no
+# machine-wide binfmt_misc entry hands i386 programs to an emulator (an old
+# qemu registered there would run simple programs but not Wine).
+i386_native() {
+  local probe rc=0 f
+  for f in /proc/sys/fs/binfmt_misc/*; do
+    [ -f "$f" ] || continue
+    if head -n1 "$f" 2>/dev/null | grep -qx enabled \
+       && grep -q '^magic 7f454c46010101000000000000000000020003' "$f" 2>/dev/null; then
+      return 1
+    fi
+  done
+  probe=$(mktemp /tmp/orv-i386-probe.XXXXXX)
+  make_i386_probe "$probe" || { rm -f "$probe"; die "gcc -m32 cannot build a 32-bit program (is g++-multilib installed?)"; }
+  "$probe" 2>/dev/null || rc=$?
+  rm -f "$probe"
+  return $rc
+}
+
+# The URIs of the machine's own Debian archive entry (deb822 or one-line
+# format). Fails when the machine has none.
+archive_uri() {
+  local uri
+  uri=$(awk '/^Types:.*deb( |$)/ { d = 1 } /^$/ { d = 0 } d && /^URIs:/ { print $2; exit }' \
+          /etc/apt/sources.list.d/*.sources 2>/dev/null | head -n1 || true)
+  if [ -z "$uri" ]; then
+    uri=$(awk '$1 == "deb" { for (i = 2; i <= NF; i++) if ($i ~ /^[a-z]+:\/\//) { print $i; exit } }' \
+            /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null | head -n1 || true)
+  fi
+  [ -n "$uri" ] || die "no Debian archive entry in the apt configuration (/etc/apt/sources.list.d/*.sources or /etc/apt/sources.list): cannot fetch packages"
+  echo "$uri"
+}
+
+QEMU_DIR=$ORV_DEPS_CACHE/qemu
+QEMU_SUITE=bookworm-backports
+fetch_qemu() {
+  local work uri deb
+  work=$(mktemp -d /tmp/orv-qemu.XXXXXX)
+  uri=$(archive_uri)
+  step "fetching qemu-user from $QEMU_SUITE (private apt configuration, the machine's sources unchanged)"
+  mkdir -p "$work/state/lists/partial" "$work/cache/archives/partial" "$work/etc/sources.list.d" \
+    "$work/etc/preferences.d" "$work/etc/apt.conf.d"
+  : >"$work/status"
+  cat >"$work/etc/sources.list.d/qemu.sources" <<EOF2
+Types: deb
+URIs: $uri
+Suites: $QEMU_SUITE
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+EOF2
+  cat >"$work/apt.conf" <<EOF2
+Dir "$work/";
+Dir::State "$work/state/";
+Dir::State::status "$work/status";
+Dir::Cache "$work/cache/";
+Dir::Etc "$work/etc/";
+Dir::Etc::sourcelist "/dev/null";
+Dir::Etc::sourceparts "$work/etc/sources.list.d";
+Dir::Etc::trusted "/etc/apt/trusted.gpg";
+Dir::Etc::trustedparts "/etc/apt/trusted.gpg.d";
+APT::Architecture "$(dpkg --print-architecture)";
+APT::Sandbox::User "root";
+EOF2
+  (cd "$work" && APT_CONFIG=$work/apt.conf apt-get update -q -o Dpkg::Use-Pty=0 >"$work/log" 2>&1 \
+     && APT_CONFIG=$work/apt.conf apt-get download -q "qemu-user/$QEMU_SUITE" >>"$work/log" 2>&1) \
+    || { cat "$work/log" >&2; rm -rf "$work"; die "could not download qemu-user from $QEMU_SUITE"; }
+  deb=$(ls "$work"/qemu-user_*.deb | head -n1)
+  dpkg-deb -x "$deb" "$work/x" || { rm -rf "$work"; die "could not unpack $deb"; }
+  rm -rf "$QEMU_DIR"
+  mkdir -p "$QEMU_DIR"
+  cp "$work/x/usr/bin/qemu-i386" "$QEMU_DIR/qemu-i386"
+  basename "$deb" >"$QEMU_DIR/package"
+  rm -rf "$work"
+  "$QEMU_DIR/qemu-i386" --version | head -n1 | grep -q 'version 1[0-9]' \
+    || die "$QEMU_DIR/qemu-i386 is not qemu 10 or later"
+}
+
+if i386_native; then
+  echo native >"$ORV_DEPS_CACHE/i386-mode"
+  step "32-bit programs: run natively"
+else
+  [ -x "$QEMU_DIR/qemu-i386" ] || fetch_qemu
+  echo qemu >"$ORV_DEPS_CACHE/i386-mode"
+  probe=$(mktemp /tmp/orv-i386-probe.XXXXXX)
+  make_i386_probe "$probe" || die "gcc -m32 cannot build a 32-bit program (is g++-multilib installed?)"
+  "$here/../cmake/i386-run.sh" "$probe" \
+    || { rm -f "$probe"; die "32-bit programs cannot run even through $QEMU_DIR/qemu-i386 (see the message above)"; }
+  rm -f "$probe"
+  step "32-bit programs: run through $($QEMU_DIR/qemu-i386 --version | head -n1) in a private binfmt_misc"
+fi
+
+# --- 5. cross-built libraries for the Windows targets --------------------------
+# The engine's target (i686). Names are Debian source packages.
+LIBS=(zlib libpng1.6 libjpeg-turbo libogg libvorbis)
+SRC_DIR=$ORV_DEPS_CACHE/src
+mkdir -p "$ORV_DEPS_CACHE" "$SRC_DIR"
+
 
 # Source packages need a deb-src entry for the archive the system uses.
 ensure_deb_src() {
@@ -173,10 +234,9 @@ ensure_deb_src() {
   fi
   need_root "add a deb-src entry and run apt-get update"
   local uri suite
-  uri=$(awk '/^URIs:/ { print $2; exit }' /etc/apt/sources.list.d/debian.sources 2>/dev/null || true)
-  suite=$(awk '/^Suites:/ { print $2; exit }' /etc/apt/sources.list.d/debian.sources 2>/dev/null || true)
-  uri=${uri:-http://deb.debian.org/debian}
-  suite=${suite:-bookworm}
+  uri=$(archive_uri)
+  suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+  [ -n "$suite" ] || die "cannot tell the Debian release (VERSION_CODENAME in /etc/os-release)"
   step "adding deb-src $uri $suite main (/etc/apt/sources.list.d/orvane-src.sources)"
   as_root tee /etc/apt/sources.list.d/orvane-src.sources >/dev/null <<EOF
 Types: deb-src
@@ -214,6 +274,9 @@ source_tree() {
 
 # Set by build_target for the target being built.
 HOST= CPU= P= CC_WIN= CXX_WIN= STAMPS=
+# The engine's own flags: SSE2 floating point (the Vorbis decoder is mostly
+# floating-point code).
+WIN_CFLAGS="-O2 -msse2 -mfpmath=sse"
 WIN_ENV=()
 stamp_of() { echo "$STAMPS/$1.r$RECIPE"; }
 
@@ -230,7 +293,7 @@ build_zlib() {
   source_tree zlib; local t=$TREE
   # zlib's own configure; its CMake build needs the win32/ folder that the
   # Debian tarball lacks.
-  (cd "$t" && env CC=$CC_WIN AR=$HOST-ar RANLIB=$HOST-ranlib CHOST=$HOST CFLAGS="-O2" \
+  (cd "$t" && env CC=$CC_WIN AR=$HOST-ar RANLIB=$HOST-ranlib CHOST=$HOST CFLAGS="$WIN_CFLAGS" \
       ./configure --static --prefix="$P" && make -s -j"$ORV_JOBS" libz.a && make -s install) \
     >"$t.log" 2>&1 || { tail -n 40 "$t.log" >&2; die "zlib build failed, log: $t.log"; }
 }
@@ -255,7 +318,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 EOF
   (cmake -S "$t" -B "$t/_build" -G "Unix Makefiles" -DCMAKE_TOOLCHAIN_FILE="$tc" \
-      -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$P" \
+      -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$P" -DCMAKE_C_FLAGS="$WIN_CFLAGS" \
       -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_SIMD=ON \
       -DREQUIRE_SIMD=ON -DCMAKE_ASM_NASM_COMPILER=nasm \
     && cmake --build "$t/_build" -j"$ORV_JOBS" && cmake --install "$t/_build") \
@@ -291,7 +354,7 @@ build_target() {
   fi
   step "$name libraries to build: ${todo[*]} (prefix $P)"
   WIN_ENV=(CC=$CC_WIN CXX=$CXX_WIN AR=$HOST-ar RANLIB=$HOST-ranlib
-    CFLAGS="-O2" CPPFLAGS="-I$P/include" LDFLAGS="-L$P/lib"
+    CFLAGS="$WIN_CFLAGS" CPPFLAGS="-I$P/include" LDFLAGS="-L$P/lib"
     PKG_CONFIG_LIBDIR="$P/lib/pkgconfig" PKG_CONFIG_PATH=)
   for l in "${todo[@]}"; do
     step "building $l for $HOST"
@@ -305,4 +368,3 @@ build_target() {
 }
 
 build_target win32 i686-w64-mingw32 x86 "$ORV_DEPS_PREFIX"
-build_target win64check x86_64-w64-mingw32 AMD64 "$ORV_DEPS_PREFIX64"

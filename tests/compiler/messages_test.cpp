@@ -2,6 +2,7 @@
 // with the CP932 execution charset, so the expected texts below are the
 // Shift-JIS bytes the compiler must write.
 #include "tests/compiler/compiler_test_support.h"
+#include "tests/text_file_lines.h"
 
 namespace {
 
@@ -143,7 +144,8 @@ TEST_F(MessagesTest, EachMessageWithItsLine) {
         SetUp();
         EXPECT_GT(Compile(c.source), 0) << c.source;
         const std::string errors = Errors();
-        EXPECT_NE(std::string::npos, ("\n" + errors).find("\n" + std::string(c.line) + "\n"))
+        const std::string nl = kTextNewline;
+        EXPECT_NE(std::string::npos, (nl + errors).find(nl + std::string(c.line) + nl))
             << c.source << "\n--- got:\n" << errors;
     }
 }
@@ -153,28 +155,28 @@ TEST_F(MessagesTest, TextsAreShiftJisBytes) {
     // "未定義の変数 : zz" and "不正なbreak" as Shift-JIS bytes, then the
     // messages that follow from the rejected break.
     const std::string errors = Errors();
-    const std::string expected =
-        "prog.txt(2) : \x96\xa2\x92\xe8\x8b\x60\x82\xcc\x95\xcf\x90\x94\x20\x3a\x20zz\n";
+    const std::string expected = WithTextNewlines(
+        "prog.txt(2) : \x96\xa2\x92\xe8\x8b\x60\x82\xcc\x95\xcf\x90\x94\x20\x3a\x20zz\n");
     EXPECT_EQ(expected, errors.substr(0, expected.size()));
     EXPECT_GT(Compile("function main() {\n  break;\n}"), 0);
-    EXPECT_EQ(0u, Errors().find("prog.txt(2) : \x95\x73\x90\xb3\x82\xc8\x62\x72\x65\x61\x6b\n"));
+    EXPECT_EQ(0u, Errors().find(WithTextNewlines("prog.txt(2) : \x95\x73\x90\xb3\x82\xc8\x62\x72\x65\x61\x6b\n")));
 }
 
 TEST_F(MessagesTest, MissingMainFileIsReportedWithLineZero) {
     remove("absent.txt");
     EXPECT_EQ(1, CompileScript(*engine_, "absent.txt", 0));
-    EXPECT_EQ("absent.txt(0) : absent.txtが見つかりませんでした\n", Errors());
+    EXPECT_EQ(WithTextNewlines("absent.txt(0) : absent.txtが見つかりませんでした\n"), Errors());
 }
 
 TEST_F(MessagesTest, UndefinedNameIsReportedOnceAndBecomesALocal) {
     EXPECT_EQ(1, Compile("function main() { x = 1; x = x + 1; return x; }"));
-    EXPECT_EQ("prog.txt(1) : 未定義の変数 : x\n", Errors());
+    EXPECT_EQ(WithTextNewlines("prog.txt(1) : 未定義の変数 : x\n"), Errors());
 }
 
 TEST_F(MessagesTest, ErrorsInImportedFilesNameThatFile) {
     WriteTextFile("lib.txt", "function helper() {\n  return q;\n}\n");
     EXPECT_GT(Compile("import \"lib.txt\"\nfunction main() { helper(); zz; }"), 0);
-    EXPECT_EQ("lib.txt(2) : 未定義の変数 : q\nprog.txt(2) : 未定義の変数 : zz\n", Errors());
+    EXPECT_EQ(WithTextNewlines("lib.txt(2) : 未定義の変数 : q\nprog.txt(2) : 未定義の変数 : zz\n"), Errors());
 }
 
 }  // namespace

@@ -13,7 +13,8 @@
 namespace {
 
 TEST(BlitPacked, Sse2LoopsGiveThePortableBytes) {
-    if (!ProcessorHasSse2()) GTEST_SKIP() << "no SSE2 on this processor";
+    // The engine is built for SSE2 processors; the packed loops must run.
+    ASSERT_TRUE(ProcessorHasSse2()) << "no SSE2 on this processor";
     std::mt19937 rng(1234);
     const int formats[] = {None, Gray8, BGR24, BGRX32, BGRA32};
     int covered = 0;
@@ -51,7 +52,8 @@ TEST(BlitPacked, Sse2LoopsGiveThePortableBytes) {
 // lands, and a portable tail: every start offset of both rows must give the
 // portable bytes, and nothing outside the row may change.
 TEST(BlitPacked, Sse2LoopsMatchAtEveryAlignment) {
-    if (!ProcessorHasSse2()) GTEST_SKIP() << "no SSE2 on this processor";
+    // The engine is built for SSE2 processors; the packed loops must run.
+    ASSERT_TRUE(ProcessorHasSse2()) << "no SSE2 on this processor";
     std::mt19937 rng(99);
     const int formats[] = {None, Gray8, BGR24, BGRX32, BGRA32};
     alignas(16) static uint8_t dst[1024], src[1024], a[1024], b[1024];

@@ -6,20 +6,12 @@
 
 #include "script/runtime/script_engine.h"
 #include "test_program.h"
+#include "tests/text_file_lines.h"
 
 namespace {
 
 std::vector<std::string> LogLines() {
-    std::vector<std::string> lines;
-    const std::string text = ReadTextFile("plugin_log.txt");
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
+    return SplitTextLines(ReadTextFile("plugin_log.txt"));
 }
 
 // A program that only imports DLLs (plus an empty main).
