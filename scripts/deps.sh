@@ -72,7 +72,7 @@ PACKAGES=(
   g++-multilib googletest lua5.4
   libpng-dev:i386 libjpeg62-turbo-dev:i386 libvorbis-dev:i386 libogg-dev:i386
   zlib1g-dev:i386 libpixman-1-dev:i386
-  xz-utils bzip2 sox x11-utils
+  xz-utils bzip2 sox x11-utils python3
 )
 installed=$(dpkg-query -W -f='${Package}:${Architecture} ${db:Status-Abbrev}\n' 2>/dev/null \
   | awk '$2 == "ii" { print $1 }')
