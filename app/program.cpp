@@ -16,7 +16,23 @@ ExitHookList& Hooks() {
     return *list;
 }
 
+CProgram* g_current = nullptr;
+
 }  // namespace
+
+CProgram::CProgram(OrvHandle instance, OrvHandle previousInstance, char* commandLine, int showCommand)
+    : m_instance(instance),
+      m_previousInstance(previousInstance),
+      m_commandLine(commandLine),
+      m_showCommand(showCommand) {
+    g_current = this;
+}
+
+CProgram::~CProgram() {
+    if (g_current == this) g_current = nullptr;
+}
+
+CProgram* CProgram::Current() { return g_current; }
 
 void CProgram::AddExitHook(const SharedPtr<CExitHook>& hook) {
     ExitHookList& list = Hooks();

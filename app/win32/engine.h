@@ -1,0 +1,142 @@
+// CEngine: owns every engine service and runs the frame loop. Start-up loads
+// the cursor, the key poller and the native namespaces, loads "main.ac" with
+// its plug-in modules, hands them the plug-in manager and calls the script
+// function "Initialize"; each frame runs the scripts to their next suspend,
+// presents the changed rectangles, waits out the frame and samples the input
+// devices; shutdown calls "Uninitialize" and unloads the program.
+//
+// Members are built in the order below and destroyed in reverse. One engine
+// exists at a time; CEngine::Current() names it for the native libraries.
+#pragma once
+
+#include <windows.h>
+
+#include "app/dirty_rect_list.h"
+#include "app/frame_timer.h"
+#include "app/message_handler.h"
+#include "app/win32/engine_image_factory.h"
+#include "app/win32/plugin_manager.h"
+#include "app/win32/screen.h"
+#include "app/win32/window_app.h"
+#include "natives/keyboard_device.h"
+#include "natives/mouse_device.h"
+#include "natives/native_services.h"
+#include "script/runtime/script_engine.h"
+
+class CEngine;
+
+// The engine's first part: its entry in the thread's application registry
+// and the window application it runs in.
+class CEngineRegistration {
+protected:
+    CEngineRegistration(CEngine* engine, CWindowApp& app);
+    ~CEngineRegistration();
+
+    CWindowApp& m_app;
+
+private:
+    CEngine* m_engine;
+};
+
+// MessageBoxA's shape; tests put a stand-in in its place.
+typedef int(WINAPI* MessageBoxProc)(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+
+class CEngine : private CEngineRegistration, public CMessageHandler {
+public:
+    // Display mode of full screen.
+    enum { kFullScreenWidth = 800, kFullScreenHeight = 600, kFullScreenBits = 32 };
+    // Frames per second.
+    enum { kFrameRate = 60 };
+
+    // app must have created its main window.
+    explicit CEngine(CWindowApp& app);
+    virtual ~CEngine();
+
+    // Startup, the frame loop while the application runs and a script frame
+    // suspends, then Shutdown. Returns at once when Startup fails.
+    virtual void Run();
+    // Forwards to the window application.
+    virtual bool PumpMessages();
+
+    // 0 started, 1 stop without running ("main.ac" could not be loaded).
+    int Startup();
+    void Shutdown();
+    // A user close request: asks the user while a movie plays, else lets the
+    // script function "Close" decide.
+    void CloseQuery();
+
+    // The engine's window messages: Alt+Enter, the cursor, activation.
+    intptr_t OnMessage(OrvHwnd hwnd, uint32_t message, uintptr_t wParam, intptr_t lParam) override;
+
+    // Calls a script function by name without arguments; a name the program
+    // does not define is ignored. Returns CScriptEngine::Call's result.
+    int CallScript(const char* name);
+
+    // The one engine, or null.
+    static CEngine* Current();
+
+    CWindowApp& GetWindowApp() { return m_app; }
+    HWND GetHwnd() { return m_app.GetHwnd(); }
+    CScreen& GetScreen() { return m_screen; }
+    CDirtyRectListImpl& GetDirtyRectList() { return m_dirtyRects; }
+    CScriptEngineImpl& GetScriptEngine() { return m_scriptEngine; }
+    CPlugInManagerImpl& GetPlugInManager() { return m_plugInManager; }
+    CMouseDevice& GetMouse() { return m_mouse; }
+    CKeyboardDevice& GetKeyboard() { return m_keyboard; }
+    CFrameTimer& GetFrameTimer() { return m_frameTimer; }
+    HCURSOR GetGameCursor() const { return m_cursor; }
+    bool IsFullScreenOnActivate() const { return m_fullScreenOnActivate; }
+    bool IsRestorePending() const { return m_restorePending; }
+    // There is no movie player yet: no movie ever plays.
+    bool IsMoviePlaying() const { return false; }
+    bool IsMovieStopping() const { return false; }
+
+    // Replaces the message box of the load failure and of the close question.
+    void SetMessageBoxProc(MessageBoxProc proc);
+
+    CEngine(const CEngine&) = delete;
+    CEngine& operator=(const CEngine&) = delete;
+
+private:
+    void LoadGameCursor();
+    void ReleaseGameCursor();
+    void OnActivateApp(HWND hwnd, bool active);
+    void ToggleFullScreen();
+    // Frame loop step that re-enters full screen after reactivation.
+    void RestoreFullScreen();
+    void ResetInput();
+
+    // 3. Image factory and the thread's image codec.
+    CEngineImageFactory m_imageFactory;
+    // 4. The sound manager joins here, started and stopped by Startup and
+    //    Shutdown.
+    // 5. The game cursor and the one it replaced.
+    HCURSOR m_cursor;
+    HCURSOR m_previousCursor;
+    // 6. The movie player joins here; until then no movie ever plays.
+    // 7. Input devices.
+    CMouseDevice m_mouse;
+    CKeyboardDevice m_keyboard;
+    // 8. Frame pacer.
+    CFrameTimer m_frameTimer;
+    // 9, 10. Back buffer and the rectangles changed this frame.
+    CScreen m_screen;
+    CDirtyRectListImpl m_dirtyRects;
+    // 11. Script engine with its machine, program and plug-in modules.
+    CScriptEngineImpl m_scriptEngine;
+    // 12.
+    CPlugInManagerImpl m_plugInManager;
+    // 13. The native libraries keep no state: registering them at start-up
+    //     is all they need (Mouse and Key, Window; Sound and Movie to come).
+    // 14. Full-screen restore after the application was reactivated.
+    bool m_fullScreenOnActivate;
+    bool m_restorePending;
+
+    // The devices as the native libraries reach them while the engine exists.
+    NativeServices m_nativeServices;
+    bool m_handlerAdded;
+    // Set while a deactivation is handled: the window's own minimising must
+    // not count as a second switch away.
+    bool m_leavingOnDeactivate;
+    MessageBoxProc m_messageBox;
+};

@@ -1,0 +1,13 @@
+#include "app/win32/engine_image_factory.h"
+
+#include "graphics/image_codec.h"
+#include "graphics/image_registries.h"
+
+CEngineImageFactory::CEngineImageFactory() {
+    ImageCodecRegistry().Set(SharedPtr<CImageCodec>(new CStandardImageCodec(), true));
+    ImageFactoryRegistry().Set(SharedPtr<CImageFactory>(this, false));
+}
+
+CEngineImageFactory::~CEngineImageFactory() {
+    if (ImageFactoryRegistry().Get().Get() == this) ImageFactoryRegistry().Set(SharedPtr<CImageFactory>());
+}

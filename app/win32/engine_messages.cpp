@@ -1,0 +1,10 @@
+// Compiled with -fexec-charset=CP932: these literals become Shift-JIS bytes.
+#include "app/win32/engine_messages.h"
+
+namespace engine_messages {
+
+const char kScriptLoadFailed[] = "スクリプトのロード中にエラーが発生しました";
+const char kCursorLoadFailed[] = "カーソルファイルがロードできませんでした";
+const char kConfirmQuit[] = "終了しますか？";
+
+}  // namespace engine_messages

@@ -1,0 +1,191 @@
+// The plug-in manager: its operations on a real engine, and as separately
+// built plug-in modules reach it through its table of virtual functions.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "app/debug_log.h"
+#include "graphics/image_codec.h"
+#include "graphics/image_registries.h"
+#include "tests/engine/engine_game.h"
+
+namespace {
+
+using engine_test::GameApp;
+using engine_test::GameTest;
+using engine_test::ReadBytes;
+using engine_test::TestApp;
+
+// Loads nothing; counts the calls and its own destruction.
+class ProbeCodec : public CImageCodec {
+public:
+    ProbeCodec(int* loads, int* destroyed) : m_loads(loads), m_destroyed(destroyed) {}
+    ~ProbeCodec() override {
+        if (m_destroyed != nullptr) ++*m_destroyed;
+    }
+    int Load(CImage*, CFile*) override { return ++*m_loads, 2; }
+    int LoadFile(CImage*, const char*) override { return ++*m_loads, 1; }
+    CImage* LoadNew(const char*) override { return ++*m_loads, nullptr; }
+    int Save(CImage*, const char*) override { return 2; }
+
+private:
+    int* m_loads;
+    int* m_destroyed;
+};
+
+class PlugInManagerDirect : public ::testing::Test {
+protected:
+    // Runs body with an engine built inside a running window application.
+    void WithEngine(const std::function<void(CEngine&, CPlugInManager&)>& body) {
+        TestApp app;
+        app.onRun = [&](TestApp& self) {
+            CEngine engine(self);
+            body(engine, engine.GetPlugInManager());
+        };
+        ASSERT_EQ(app.Run(), CWindowApp::kRan);
+    }
+};
+
+TEST_F(PlugInManagerDirect, CreatedObjectsAreFreshAndDestroyAcceptsNull) {
+    WithEngine([](CEngine&, CPlugInManager& manager) {
+        CFrameClockTimer* timer = manager.CreateTimer();
+        ASSERT_NE(timer, nullptr);
+        EXPECT_LT(timer->Elapsed(), 1000u);
+        manager.DestroyTimer(timer);
+
+        CFile* file = manager.CreateFile();
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(file->GetHandle(), ORV_INVALID_HANDLE);
+        manager.DestroyFile(file);
+
+        CImage* image = manager.CreateImage();
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->GetFormat(), ORV_PIXEL_NONE);
+        manager.DestroyImage(image);
+
+        CFont* font = manager.CreateFont();
+        ASSERT_NE(font, nullptr);
+        EXPECT_GT(font->GetHeight(), 0);
+        manager.DestroyFont(font);
+
+        CImageCodec* codec = manager.CreateImageCodec();
+        ASSERT_NE(codec, nullptr);
+        EXPECT_NE(codec, CurrentImageCodec());
+        manager.DestroyImageCodec(codec);
+
+        manager.DestroyTimer(nullptr);
+        manager.DestroyFile(nullptr);
+        manager.DestroyImage(nullptr);
+        manager.DestroyFont(nullptr);
+        manager.DestroyImageCodec(nullptr);
+    });
+}
+
+TEST_F(PlugInManagerDirect, EngineObjectsAreTheEnginesOwn) {
+    WithEngine([](CEngine& engine, CPlugInManager& manager) {
+        EXPECT_EQ(manager.GetDirtyRectList(), &engine.GetDirtyRectList());
+        EXPECT_EQ(manager.GetScriptEngine(), &engine.GetScriptEngine());
+        EXPECT_EQ(manager.GetWindowHandle(), engine.GetHwnd());
+        CImage* backBuffer = manager.GetBackBuffer();
+        EXPECT_EQ(backBuffer, engine.GetScreen().GetBackBuffer().Get());
+        ASSERT_EQ(engine.GetScreen().Create(40, 30, ORV_PIXEL_BGRX32), 0);
+        EXPECT_EQ(manager.GetBackBuffer(), backBuffer);
+        EXPECT_EQ(backBuffer->GetWidth(), 40);
+    });
+}
+
+TEST_F(PlugInManagerDirect, SetImageCodecReplacesTheThreadsCodecAndIgnoresNull) {
+    int engineCodecLoads = 0;
+    int engineCodecDestroyed = 0;
+    int pluginLoads = 0;
+    ProbeCodec pluginCodec(&pluginLoads, nullptr);
+    DeleteFileA("debug.txt");
+    WithEngine([&](CEngine&, CPlugInManager& manager) {
+        // Stands for the codec the engine registered, owned by the registry.
+        ImageCodecRegistry().Set(SharedPtr<CImageCodec>(new ProbeCodec(&engineCodecLoads, &engineCodecDestroyed)));
+        CImageCodec* before = CurrentImageCodec();
+
+        manager.SetImageCodec(nullptr);
+        EXPECT_EQ(CurrentImageCodec(), before);
+        EXPECT_EQ(engineCodecDestroyed, 0);
+
+        manager.SetImageCodec(&pluginCodec);
+        EXPECT_EQ(CurrentImageCodec(), &pluginCodec);
+        EXPECT_EQ(engineCodecDestroyed, 1);
+
+        CImage* image = manager.CreateImage();
+        ASSERT_NE(image, nullptr);
+        EXPECT_NE(image->LoadFromFile("missing.png"), 0);
+        manager.DestroyImage(image);
+        EXPECT_EQ(pluginLoads, 1);
+        EXPECT_EQ(engineCodecLoads, 0);
+        // The plug-in's codec is never the registry's to delete: put an
+        // owned one back before it goes out of scope.
+        ImageCodecRegistry().Set(SharedPtr<CImageCodec>(new CStandardImageCodec()));
+    });
+    EXPECT_NE(ReadBytes("debug.txt").find("SetImageCodec"), std::string::npos);
+}
+
+TEST_F(PlugInManagerDirect, TheFactoryIsTheThreadsOnlyWhileTheEngineExists) {
+    CImageFactory* during = nullptr;
+    WithEngine([&](CEngine&, CPlugInManager&) { during = CurrentImageFactory(); });
+    EXPECT_NE(during, nullptr);
+    EXPECT_EQ(CurrentImageFactory(), nullptr);
+}
+
+using PlugInModules = GameTest;
+
+TEST_F(PlugInModules, EachModuleWithTheExportGetsTheSameManagerInImportOrderBeforeInitialize) {
+    Compile(
+        "importDll \"mgr_b.dll\"\n"
+        "importDll \"mgr_none.dll\"\n"
+        "importDll \"mgr_a.dll\"\n"
+        "function Initialize() {\n"
+        "    Test::Log(MgrA::HasManager());\n"
+        "    Test::Log(MgrB::HasManager());\n"
+        "    Test::Log(MgrNone::HasManager());\n"
+        "}\n"
+        "function main() {\n"
+        "    Test::Log(MgrA::Manager() == MgrB::Manager());\n"
+        "    Test::Log(MgrA::Manager() == Test::Hook(0));\n"
+        "    Test::Log(MgrA::Window() == Test::Hook(1));\n"
+        "    return 0;\n"
+        "}\n");
+    m_hook = [&](int n) {
+        if (n == 0) return static_cast<int>(reinterpret_cast<intptr_t>(&Engine().GetPlugInManager()));
+        return static_cast<int>(reinterpret_cast<intptr_t>(Engine().GetHwnd()));
+    };
+    Play();
+    EXPECT_EQ(m_log, (std::vector<int>{1, 1, 0, 1, 1, 1}));
+    EXPECT_EQ(ReadBytes("manager_order.txt"), "MgrB\r\nMgrA\r\n");
+}
+
+TEST_F(PlugInModules, AModuleReachesEveryOperationThroughTheTable) {
+    Compile(
+        "importDll \"mgr_a.dll\"\n"
+        "function main() {\n"
+        "    Window::SetSize(64, 32);\n"
+        "    Test::Log(MgrA::Probe(64));\n"
+        "    Test::Log(MgrA::InstallCodec());\n"
+        "    Test::Hook(0);\n"
+        "    Test::Log(MgrA::CodecCalls());\n"
+        "    return 0;\n"
+        "}\n");
+    m_hook = [&](int) {
+        CImage* image = Engine().GetPlugInManager().CreateImage();
+        image->LoadFromFile("nothing.png");
+        Engine().GetPlugInManager().DestroyImage(image);
+        return 0;
+    };
+    int dirty = 0;
+    Play([&](GameApp&, CEngine& engine) {
+        dirty = engine.GetDirtyRectList().GetCount();
+        // The module is gone: its codec must not stay the thread's codec
+        // for anything that loads images later in this process.
+        ImageCodecRegistry().Set(SharedPtr<CImageCodec>(new CStandardImageCodec()));
+    });
+    EXPECT_EQ(m_log, (std::vector<int>{0x3FF, 0, 1}));
+    EXPECT_EQ(dirty, 1);  // the rectangle the module added
+}
+
+}  // namespace
