@@ -13,7 +13,7 @@
 #
 # The prefix is $WINEPREFIX if set, otherwise <build dir>/wineprefix, the build
 # dir being the nearest folder above PROGRAM (or the current folder) that holds
-# a CMakeCache.txt. It is a 64-bit prefix: the wineserver and Wine's services
+# a CMakeCache.txt, or else the project's build/win32. It is a 64-bit prefix: the wineserver and Wine's services
 # run as native 64-bit programs, and only the 32-bit program itself (with
 # Wine's 32-bit side) runs as i386 code, through cmake/i386-run.sh where the
 # machine cannot execute it.
@@ -66,8 +66,10 @@ if [ -z "${WINEPREFIX:-}" ]; then
     [ -f "$1" ] || die "no such program: $1"
     start=$(cd "$(dirname "$1")" && pwd)
   fi
+  # A program outside any build tree (a game folder) uses the prefix of the
+  # project's win32 build.
   build=$(find_build_dir "$start") || build=$(find_build_dir "$PWD") \
-    || die "no CMakeCache.txt above $start; set WINEPREFIX"
+    || build=$(cd "$here/.." && pwd)/build/win32
   export WINEPREFIX=$build/wineprefix
 fi
 export WINEARCH=win64 WINELOADER=$WINE64 WINESERVER
