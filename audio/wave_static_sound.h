@@ -1,0 +1,54 @@
+// CWaveStaticSound: a sound decoded whole into one secondary buffer when it
+// is loaded. Loading into the null buffer (no ready device) succeeds without
+// decoding anything, so the sound is silent.
+#pragma once
+
+#include <string>
+
+#include "app/shared_ptr.h"
+#include "audio/direct_sound_buffer.h"
+#include "audio/wave_sound.h"
+
+class CWaveOutput;
+
+class CWaveStaticSound : public CWaveSound {
+public:
+    // Load results.
+    enum {
+        kNoFormat = 1,
+        kCreateFailed = 2,
+        kLockFailed = 3,
+        kReadFailed = 4,
+        kUnlockFailed = 5,
+    };
+
+    // Takes a buffer wrapper from the output and joins its list of sounds.
+    explicit CWaveStaticSound(CWaveOutput* output);
+    ~CWaveStaticSound() override;
+
+    int Load(const char* path) override;
+    int Release() override;
+    int Play() override;
+    int Stop() override;
+    bool IsPlay() override;
+    void SetLoop(bool loop) override;
+    bool IsLoop() override;
+    std::string GetFileName() override;
+    int SetVolume(int32_t volume) override;
+    int32_t GetVolume() override;
+    int SetPan(int32_t pan) override;
+    int32_t GetPan() override;
+    int GetKind() override { return kStaticKind; }
+    int Pause() override;
+    int Resume() override;
+    // A lost buffer is restored and the file loaded again: 0, the Load
+    // result, or 1 when the buffer could not be restored.
+    int Restore() override;
+
+private:
+    bool m_loop;
+    std::string m_path;
+    SharedPtr<CDirectSoundBuffer> m_buffer;
+    CWaveOutput* m_output;
+    int m_pauseCount;
+};

@@ -1,0 +1,111 @@
+#include "audio/wave_stream.h"
+
+#include <string.h>
+
+#include "app/debug_log.h"
+#include "audio/audio_messages.h"
+#include "audio/riff_reader.h"
+
+namespace {
+
+// A PCM format the rest of the engine can use: every field that sizes or
+// times the data must be non-zero.
+bool IsUsablePcm(const OrvWaveFormat& format) {
+    return format.formatTag == kWaveFormatPcm && format.channels != 0 && format.samplesPerSec != 0 &&
+           format.avgBytesPerSec != 0 && format.blockAlign != 0 && format.bitsPerSample != 0;
+}
+
+}  // namespace
+
+CWaveStream::CWaveStream()
+    : m_open(false), m_format(), m_dataOffset(0), m_dataSize(0), m_length(0), m_position(0), m_bytesPerSecond(0) {}
+
+CWaveStream::~CWaveStream() { Close(); }
+
+int CWaveStream::Fail(int code, const char* message) {
+    DebugLog().WriteLine(message);
+    Close();
+    return code;
+}
+
+int CWaveStream::Open(const char* path) {
+    Close();
+    if (m_file.OpenRead(path, true) != CFile::kOk) {
+        DebugLog().Printf(audio_messages::kWaveNotFound, path);
+        Close();
+        return kNotFound;
+    }
+    // The chunks are found by reading the file itself, whether it is on disk
+    // or held in memory (an archive member), so both behave the same.
+    uint8_t probe[1];
+    if (m_file.GetSize() > 0 && !riff::ReadAt(m_file, 0, probe, 1)) {
+        return Fail(kOpenFailed, audio_messages::kWaveOpenFailed);
+    }
+    riff::Chunk wave, fmt, data;
+    if (!riff::FindForm(m_file, riff::FourCC('W', 'A', 'V', 'E'), &wave)) {
+        return Fail(kNoWaveChunk, audio_messages::kWaveNoWaveChunk);
+    }
+    // A fmt chunk shorter than the 16 bytes of a PCM format describes
+    // nothing that could be played.
+    if (!riff::FindChunk(m_file, wave, riff::FourCC('f', 'm', 't', ' '), &fmt) || fmt.size < 16 ||
+        fmt.available < 16) {
+        return Fail(kNoFmtChunk, audio_messages::kWaveNoFmtChunk);
+    }
+    // 18 bytes: with a 16-byte chunk the two bytes after it land in the
+    // extra-size field, which PCM ignores.
+    if (!riff::ReadAt(m_file, fmt.dataOffset, &m_format, sizeof m_format)) {
+        return Fail(kOpenFailed, audio_messages::kWaveOpenFailed);
+    }
+    if (!IsUsablePcm(m_format)) return Fail(kNotPcm, audio_messages::kWaveNotPcm);
+    if (!riff::FindChunk(m_file, wave, riff::FourCC('d', 'a', 't', 'a'), &data)) {
+        return Fail(kNoDataChunk, audio_messages::kWaveNoDataChunk);
+    }
+    // A file cut short inside its data plays what it holds.
+    if (data.available < data.size) DebugLog().Printf(audio_messages::kWaveDataTruncated, path);
+
+    m_dataOffset = data.dataOffset;
+    m_dataSize = data.available;
+    m_length = m_dataSize;
+    m_bytesPerSecond = m_format.avgBytesPerSec;
+    m_open = true;
+    m_position = 0;
+    Seek(0);
+    return 0;
+}
+
+void CWaveStream::Close() {
+    m_file.Close();
+    m_open = false;
+    m_format = OrvWaveFormat();
+    m_dataOffset = m_dataSize = m_length = m_position = m_bytesPerSecond = 0;
+}
+
+OrvDword CWaveStream::Read(void* buffer, OrvDword bytes) {
+    if (!m_open || m_position >= m_dataSize) return 0;
+    OrvDword want = bytes < m_dataSize - m_position ? bytes : m_dataSize - m_position;
+    int got = m_file.Read(buffer, want);
+    if (got <= 0) return 0;
+    m_position += (OrvDword)got;
+    return (OrvDword)got;
+}
+
+const OrvWaveFormat* CWaveStream::GetFormat() { return m_open ? &m_format : nullptr; }
+
+OrvDword CWaveStream::GetLength() { return m_length; }
+
+int CWaveStream::Seek(OrvDword ms) {
+    if (!m_open || m_bytesPerSecond == 0) return kSeekNotOpen;
+    if (ms > BytesToMs(m_dataSize, m_bytesPerSecond)) return kSeekBeyondEnd;
+    OrvDword position = FloorToBlock(MsToBytes(ms, m_bytesPerSecond), m_format.blockAlign);
+    if (position > m_dataSize) position = m_dataSize;
+    m_position = position;
+    // At the very end of the file there is nothing to position on; Read
+    // answers 0 there anyway.
+    if (m_position < m_dataSize) m_file.Seek((int32_t)(m_dataOffset + m_position), ORV_FILE_BEGIN);
+    return kSeekOk;
+}
+
+int CWaveStream::Tell() {
+    if (!m_open) return -1;
+    return (int)BytesToNearestMs(m_position, m_bytesPerSecond);
+}

@@ -1,0 +1,174 @@
+// CACMStream: open failures with their codes and log lines on every build;
+// on Windows, IMA ADPCM and MS ADPCM files (made by sox when the tests are
+// built) decode through the real ACM to the same samples sox decodes, with
+// seeking and odd-sized reads.
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <string>
+#include <vector>
+
+#include "audio/acm_stream.h"
+#include "tests/audio/audio_test_support.h"
+#include "tests/audio/expected_texts.h"
+
+namespace {
+
+using namespace audiotest;
+
+class AcmStreamTest : public AudioTest {};
+
+struct FailureCase {
+    const char* what;
+    Bytes file;
+    int code;
+    std::string line;
+};
+
+TEST_F(AcmStreamTest, OpenFailuresBeforeTheDriverHaveTheirCodesAndLogLines) {
+    WaveSpec ima;
+    ima.formatTag = 0x11;
+    ima.bits = 4;
+    ima.fmtSize = 20;
+    const Bytes data = PatternBytes(512);
+    Bytes noFmt = MakeWave(ima, data);
+    noFmt[12] = 'f', noFmt[13] = 'm', noFmt[14] = 'x';
+    Bytes noData = MakeWave(ima, data);
+    noData[40] = 'd', noData[41] = 'a', noData[42] = 't', noData[43] = 'x';
+    char missing[256];
+    snprintf(missing, sizeof missing, expected::kAcmNotFoundFormat, "c.wav");
+    const FailureCase cases[] = {
+        {"missing file", {}, CACMStream::kNotFound, missing},
+        {"not RIFF", Bytes(100, 'z'), CACMStream::kNoWaveChunk, expected::kAcmNoWaveChunk},
+        {"no fmt chunk", noFmt, CACMStream::kNoFmtChunk, expected::kAcmNoFmtChunk},
+        {"no data chunk", noData, CACMStream::kNoDataChunk, expected::kAcmNoDataChunk},
+    };
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        const FailureCase& c = cases[i];
+        SCOPED_TRACE(c.what);
+        ClearDebugLog();
+        RemoveFile("c.wav");
+        if (i > 0) WriteFileBytes("c.wav", c.file);
+        CACMStream stream;
+        EXPECT_EQ(c.code, stream.Open("c.wav"));
+        EXPECT_EQ(std::vector<std::string>{c.line}, DebugLogLines());
+        EXPECT_EQ(nullptr, stream.GetFormat());
+        EXPECT_EQ(1, stream.Seek(0));
+        EXPECT_EQ(-1, stream.Tell());
+    }
+}
+
+TEST_F(AcmStreamTest, AFormatNoDriverConvertsIsRefused) {
+    // A format tag no ACM driver knows; without an ACM (host build) the
+    // same goes for every compressed format.
+    WaveSpec unknown;
+    unknown.formatTag = 0x7A7A;
+    unknown.bits = 4;
+    WriteFileBytes("u.wav", MakeWave(unknown, PatternBytes(512)));
+    CACMStream stream;
+    EXPECT_EQ(CACMStream::kNoDriver, stream.Open("u.wav"));
+    EXPECT_EQ(std::vector<std::string>{expected::kAcmNoDriver}, DebugLogLines());
+    EXPECT_EQ(nullptr, stream.GetFormat());
+}
+
+#if defined(_WIN32)
+
+// The sox-made fixtures sit in the test's working directory; each test runs
+// one directory below it.
+std::string Fixture(const char* name) { return std::string("..\\") + name; }
+
+Bytes ReadAll(CAudioStream& stream, OrvDword piece) {
+    Bytes out;
+    std::vector<uint8_t> buffer(piece);
+    for (;;) {
+        OrvDword got = stream.Read(buffer.data(), piece);
+        EXPECT_LE(got, piece);
+        if (got == 0) break;
+        out.insert(out.end(), buffer.begin(), buffer.begin() + got);
+    }
+    return out;
+}
+
+struct AdpcmCase {
+    const char* file;
+    const char* reference;  // sox's own decoding, raw 16-bit
+    uint16_t channels;
+    uint32_t rate;
+    // Largest difference from sox's samples: IMA ADPCM decodes alike; the MS
+    // ADPCM decoders round their predictions differently.
+    int tolerance;
+};
+
+const AdpcmCase kAdpcm[] = {
+    {"ima_mono.wav", "ima_mono.raw", 1, 22050, 2},
+    {"ima_stereo.wav", "ima_stereo.raw", 2, 44100, 2},
+    {"ms_stereo.wav", "ms_stereo.raw", 2, 22050, 128},
+};
+
+TEST_F(AcmStreamTest, AdpcmDecodesThroughTheAcmToTheSamplesSoxDecodes) {
+    for (const AdpcmCase& c : kAdpcm) {
+        SCOPED_TRACE(c.file);
+        CACMStream stream;
+        ASSERT_EQ(0, stream.Open(Fixture(c.file).c_str()));
+        const OrvWaveFormat* format = stream.GetFormat();
+        ASSERT_NE(nullptr, format);
+        EXPECT_EQ(1, +format->formatTag);
+        EXPECT_EQ(c.channels, +format->channels);
+        EXPECT_EQ(c.rate, +format->samplesPerSec);
+        EXPECT_EQ(16, +format->bitsPerSample);
+        EXPECT_EQ(c.channels * 2, +format->blockAlign);
+        EXPECT_EQ(c.rate * c.channels * 2, +format->avgBytesPerSec);
+
+        const Bytes pcm = ReadAll(stream, 1 << 20);
+        const Bytes reference = ReadFileBytes(Fixture(c.reference));
+        ASSERT_FALSE(reference.empty());
+        EXPECT_EQ(stream.GetLength(), pcm.size());
+        // Both decoders may treat the padding of the last block differently;
+        // everything they both produce must agree.
+        const size_t common = std::min(pcm.size(), reference.size());
+        EXPECT_GT(common, reference.size() * 9 / 10);
+        const int16_t* got = reinterpret_cast<const int16_t*>(pcm.data());
+        const int16_t* want = reinterpret_cast<const int16_t*>(reference.data());
+        int worst = 0;
+        for (size_t i = 0; i < common / 2; ++i) worst = std::max(worst, abs(got[i] - want[i]));
+        EXPECT_LE(worst, c.tolerance);
+        const size_t frames = common / (2 * c.channels);
+        EXPECT_NEAR(440.0, CrossingFrequency(got, frames, c.channels, c.rate), 5.0);
+
+        for (OrvDword piece : {5u, 1001u}) {
+            ASSERT_EQ(0, stream.Seek(0));
+            EXPECT_EQ(pcm, ReadAll(stream, piece)) << "piece " << piece;
+        }
+    }
+    EXPECT_TRUE(DebugLogLines().empty());
+}
+
+TEST_F(AcmStreamTest, SeekStartsAtTheBlockHoldingTheTimeAndTellFollowsTheReads) {
+    CACMStream stream;
+    ASSERT_EQ(0, stream.Open(Fixture("ima_stereo.wav").c_str()));
+    const Bytes pcm = ReadAll(stream, 65536);
+    ASSERT_EQ(0, stream.Seek(0));
+    std::vector<uint8_t> part(176400 / 2);
+    ASSERT_EQ(part.size(), stream.Read(part.data(), (OrvDword)part.size()));
+    EXPECT_EQ(500, stream.Tell());
+
+    ASSERT_EQ(0, stream.Seek(600));
+    const int at = stream.Tell();
+    EXPECT_LE(at, 600);
+    EXPECT_GT(at, 550);  // within one ADPCM block before the time
+    const Bytes rest = ReadAll(stream, 4096);
+    const size_t offset = (size_t)at * 176400 / 1000 / 4 * 4;
+    ASSERT_GE(pcm.size(), offset);
+    EXPECT_NEAR((double)(pcm.size() - offset), (double)rest.size(), 4.0 * 512);
+    // The samples after the seek are the decoding from that block on.
+    const size_t start = pcm.size() - rest.size();
+    EXPECT_TRUE(std::equal(rest.begin(), rest.end(), pcm.begin() + start));
+
+    EXPECT_EQ(2, stream.Seek(5000));
+}
+
+#endif
+
+}  // namespace

@@ -1,0 +1,67 @@
+// Shared helpers of the audio tests: sound files made in memory (PCM WAVE,
+// Ogg Vorbis through libvorbisenc), reference decoding through vorbisfile,
+// files and the debug log of the scratch directory.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/files/scratch_dir.h"
+
+namespace audiotest {
+
+using Bytes = std::vector<uint8_t>;
+
+struct WaveSpec {
+    uint16_t formatTag = 1;
+    uint16_t channels = 1;
+    uint32_t rate = 22050;
+    uint16_t bits = 16;
+    // Size of the fmt chunk: 16 (PCMWAVEFORMAT) or 18 (WAVEFORMATEX).
+    uint32_t fmtSize = 16;
+    // A LIST chunk between fmt and data.
+    bool listChunk = false;
+    // When set, the data chunk declares this size instead of the real one.
+    bool overrideDataSize = false;
+    uint32_t dataSize = 0;
+};
+
+// A RIFF/WAVE file with the given format and data.
+Bytes MakeWave(const WaveSpec& spec, const Bytes& data);
+// count bytes of a pattern in which no short run repeats.
+Bytes PatternBytes(size_t count, uint32_t seed = 1);
+// Interleaved 16-bit samples of a sine, little-endian.
+Bytes SinePcm16(uint16_t channels, uint32_t rate, double seconds, double hz, double amplitude);
+
+// Encodes interleaved float samples (-1..1) as Ogg Vorbis.
+bool EncodeVorbis(uint16_t channels, uint32_t rate, const std::vector<float>& samples, Bytes* out);
+std::vector<float> SineFloat(uint16_t channels, uint32_t rate, double seconds, double hz, double amplitude);
+// What vorbisfile itself decodes from the file: 16-bit signed little-endian.
+Bytes ReferenceVorbisPcm(const Bytes& ogg);
+
+void WriteFileBytes(const std::string& path, const Bytes& bytes);
+Bytes ReadFileBytes(const std::string& path);
+void RemoveFile(const std::string& path);
+
+std::vector<std::string> DebugLogLines();
+void ClearDebugLog();
+
+// Frequency estimate of 16-bit samples of one channel by zero crossings
+// (with a dead band of +-1000 against coding noise).
+double CrossingFrequency(const int16_t* samples, size_t frames, size_t stride, uint32_t rate);
+double Rms(const int16_t* samples, size_t frames, size_t stride);
+
+// Every test in a fresh scratch directory with an empty debug log.
+class AudioTest : public ScratchDirTest {
+protected:
+    void SetUp() override {
+        ScratchDirTest::SetUp();
+        ClearDebugLog();
+    }
+};
+
+}  // namespace audiotest
