@@ -73,6 +73,11 @@ bool TimeMinimumPeriod(OrvDword* minimumPeriod);
 void* LibraryLoad(const char* path);
 void* LibrarySymbol(void* library, const char* name);
 void LibraryFree(void* library);
+// The loaded library whose image contains address, as the handle
+// LibraryLoad gave for it (the same value, so the two compare equal); the
+// executable's own handle or nullptr for an address outside every library.
+// Takes no reference on the library.
+void* LibraryOfAddress(const void* address);
 
 // ---- Process -------------------------------------------------------------
 // The full path of the running executable (GetModuleFileNameA).

@@ -24,4 +24,15 @@ void LibraryFree(void* library) {
     if (library != nullptr) dlclose(library);
 }
 
+void* LibraryOfAddress(const void* address) {
+    Dl_info info;
+    if (address == nullptr || dladdr(address, &info) == 0 || info.dli_fname == nullptr) return nullptr;
+    // RTLD_NOLOAD finds the library among the loaded ones by the name it was
+    // loaded under and hands out the very handle dlopen gave its loader; the
+    // reference that adds is given back at once.
+    void* library = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
+    if (library != nullptr) dlclose(library);
+    return library;
+}
+
 }  // namespace os

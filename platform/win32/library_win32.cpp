@@ -15,4 +15,11 @@ void LibraryFree(void* library) {
     if (library != nullptr) FreeLibrary((HMODULE)library);
 }
 
+void* LibraryOfAddress(const void* address) {
+    HMODULE module = nullptr;
+    const DWORD flags = GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT;
+    if (address == nullptr || !GetModuleHandleExA(flags, (LPCSTR)address, &module)) return nullptr;
+    return (void*)module;
+}
+
 }  // namespace os

@@ -14,6 +14,12 @@
 //   Test::CallScript(name, a) runs the script function name(a) through the
 //                             engine and returns what Call returned
 //   Test::Echo(s)             appends "echo <s>" to the log, returns 1
+// The copy tagged "late" adds functions outside its registration, as a
+// plug-in may:
+//   Late::Register()          adds Late::Later, returns 0 (1 when it exists)
+//   Late::Hello()             added by SetPlugInManager
+//   Late::Later()             added by a call of Late::Register
+// each returning 7.
 // Every other copy registers <Tag>::Id() returning its tag's length.
 #include <stdio.h>
 #include <string.h>
@@ -84,6 +90,17 @@ int ORV_CDECL Echo(int argc, CScriptMachine* vm) {
 
 [[maybe_unused]] int ORV_CDECL Id(int argc, CScriptMachine* vm) { return static_cast<int>(strlen(TESTPLUGIN_TAG)); }
 
+[[maybe_unused]] int ORV_CDECL Seven(int argc, CScriptMachine* vm) { return 7; }
+
+[[maybe_unused]] int AddLateFunction(const char* name) {
+    CScriptNamespace* late = nullptr;
+    if (g_engine == nullptr) return 100;
+    g_engine->GetNamespace("Late", &late);
+    return late != nullptr ? late->AddFunction(name, Seven) : 100;
+}
+
+[[maybe_unused]] int ORV_CDECL RegisterLater(int argc, CScriptMachine* vm) { return AddLateFunction("Later"); }
+
 [[maybe_unused]] int RegisterTest(CScriptEngine* engine) {
     CScriptNamespace* test = nullptr;
     engine->GetNamespace("Test", &test);
@@ -113,6 +130,11 @@ ORV_PLUGIN_EXPORT int ORV_CDECL RegisterScriptNamespace(CScriptEngine* engine) {
     g_engine = engine;
     if (TESTPLUGIN_REGISTER_RESULT != 0) return TESTPLUGIN_REGISTER_RESULT;
     if (strcmp(TESTPLUGIN_TAG, "test") == 0) return RegisterTest(engine);
+    if (strcmp(TESTPLUGIN_TAG, "late") == 0) {
+        CScriptNamespace* late = nullptr;
+        engine->GetNamespace("Late", &late);
+        return late != nullptr ? late->AddFunction("Register", RegisterLater) : 103;
+    }
     std::string tag = TESTPLUGIN_TAG;
     tag[0] = static_cast<char>(tag[0] - 'a' + 'A');
     CScriptNamespace* ns = nullptr;
@@ -126,6 +148,7 @@ ORV_PLUGIN_EXPORT int ORV_CDECL RegisterScriptNamespaceMisspelt(CScriptEngine* e
 #if !defined(TESTPLUGIN_MINIMAL)
 ORV_PLUGIN_EXPORT void ORV_CDECL SetPlugInManager(CPlugInManager* manager) {
     LogEvent("manager", TESTPLUGIN_TAG);
+    if (strcmp(TESTPLUGIN_TAG, "late") == 0) AddLateFunction("Hello");
 }
 
 ORV_PLUGIN_EXPORT void ORV_CDECL UninitializeScript(void) {

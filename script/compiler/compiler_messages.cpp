@@ -15,6 +15,7 @@ const char kLocalSizeUndetermined[] = "サイズが決まっていない型で�
 const char kCommaPositionWrong[] = "',' の位置がおかしい";
 const char kUndeclaredTypeName[] = "宣言されていない型名です";
 const char kBadParameterPart[] = "引数の部分がおかしい";
+const char kClassParameter[] = "引数に構造体は使えません(ポインタを使ってください)";
 const char kVariableAlreadyDeclared[] = "はすでに登録されている変数名です";
 const char kConstNameNotIdentifier[] = "const宣言で名前が識別子ではない";
 const char kConstInitializerMissing[] = "const宣言で初期化式が見つからない";

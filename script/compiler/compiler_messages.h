@@ -17,6 +17,7 @@ extern const char kLocalSizeUndetermined[];
 extern const char kCommaPositionWrong[];
 extern const char kUndeclaredTypeName[];
 extern const char kBadParameterPart[];
+extern const char kClassParameter[];
 extern const char kVariableAlreadyDeclared[];   // after the name
 extern const char kConstNameNotIdentifier[];
 extern const char kConstInitializerMissing[];

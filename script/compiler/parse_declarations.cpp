@@ -173,6 +173,10 @@ int CScriptCompiler::ParseParameterList() {
             return count;
         }
         if (type->size == 0) Report(msg::kLocalSizeUndetermined);
+        // Every argument is one word on the stack, so a parameter that
+        // holds a whole record would not line up with the arguments: the
+        // operands of the later parameters would reach the saved frame.
+        if (type->kind == TYPE_CLASS) Report(msg::kClassParameter);
         if (type->kind == TYPE_ARRAY) {
             // An array parameter is a pointer to its elements.
             type->kind = TYPE_POINTER;

@@ -37,9 +37,7 @@ int CScriptEngineImpl::LoadPlugIns(const std::vector<std::string>& dlls, std::st
             if (reg == nullptr) {
                 code = 2;
             } else {
-                registeringModule_ = module;
                 code = reg(this);
-                registeringModule_ = nullptr;
             }
         }
         if (code != 0) {

@@ -19,15 +19,15 @@ int ReadPrecompiledFile(const char* path, ProgramImage& image, ProgramSymbols& s
     CFile file;
     if (file.OpenRead(path, false) != 0) {
         error = std::string("cannot open ") + path;
-        return 1;
+        return kProgramFileNotOpened;
     }
     const uint8_t* data = file.GetData();
     const size_t size = file.GetSize();
     if (data == nullptr && size != 0) {
         error = std::string("cannot read ") + path;
-        return 1;
+        return kProgramFileDamaged;
     }
     static const uint8_t kEmpty = 0;
-    if (!DecodePrecompiled(data ? data : &kEmpty, size, image, symbols, error)) return 1;
+    if (!DecodePrecompiled(data ? data : &kEmpty, size, image, symbols, error)) return kProgramFileDamaged;
     return 0;
 }

@@ -101,6 +101,8 @@ bool DecodePrecompiled(const uint8_t* data, size_t size, ProgramImage& image,
 int WritePrecompiledFile(const char* path, const ProgramImage& image, const ProgramSymbols& symbols);
 
 // Reads the file through the engine's file stream (archives included):
-// 0, or 1 when it cannot be opened or read or is malformed (reason in error).
+// 0; kProgramFileNotOpened when it cannot be opened; kProgramFileDamaged when
+// it cannot be read or is malformed (the reason, in English, in error).
+enum { kProgramFileNotOpened = 1, kProgramFileDamaged = 2 };
 int ReadPrecompiledFile(const char* path, ProgramImage& image, ProgramSymbols& symbols,
                         std::string& error);

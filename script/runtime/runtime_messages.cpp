@@ -8,3 +8,4 @@ const char kMsgInvalidInstruction[] = "不正な命令です";
 const char kFmtNamespaceMissing[] = "%sが見つからなかった";
 const char kFmtFunctionMissing[] = "%s::%sが見つからなかった";
 const char kFmtNestedMissing[] = "namespace %sが見つからなかった";
+const char kFmtProgramDamaged[] = "CScriptEngine : %s : プログラムファイルが壊れています";

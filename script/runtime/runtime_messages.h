@@ -9,3 +9,4 @@ extern const char kMsgInvalidInstruction[]; // opcode outside the instruction se
 extern const char kFmtNamespaceMissing[];   // "%s" + not found
 extern const char kFmtFunctionMissing[];    // "%s::%s" + not found
 extern const char kFmtNestedMissing[];      // "namespace %s" + not found
+extern const char kFmtProgramDamaged[];     // "CScriptEngine : %s : " + damaged program file

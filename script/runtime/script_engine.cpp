@@ -59,9 +59,12 @@ int CScriptEngineImpl::Load(const char* file) {
 
     ProgramImage image;
     ProgramSymbols symbols;
-    std::string error;
-    if (ReadPrecompiledFile(file, image, symbols, error) != 0) {
-        RuntimeLog("CScriptEngine : %s", error.c_str());
+    std::string error;  // English details, for the tools that print them
+    const int read = ReadPrecompiledFile(file, image, symbols, error);
+    if (read != 0) {
+        // A file that is not there is the caller's to report; one that is
+        // there but unusable is named in the log.
+        if (read == kProgramFileDamaged) RuntimeLog(kFmtProgramDamaged, file ? file : "");
         return 1;
     }
     image_ = std::move(image);
@@ -140,8 +143,7 @@ int CScriptEngineImpl::GetNamespace(const std::string& name, CScriptNamespace** 
             return 1;
         }
     }
-    const CSymbolOwnerSource* owners = this;
-    namespaces_.push_back(SharedPtr<CScriptNamespaceImpl>(new CScriptNamespaceImpl(name, owners)));
+    namespaces_.push_back(SharedPtr<CScriptNamespaceImpl>(new CScriptNamespaceImpl(name)));
     if (out != nullptr) *out = namespaces_.back().Get();
     return 0;
 }

@@ -19,7 +19,7 @@ class CPlugInManager;
 // or after a compile (silent, missing function -3).
 enum class BindMode { Load, Compile };
 
-class CScriptEngineImpl final : public CScriptEngine, private CSymbolOwnerSource {
+class CScriptEngineImpl final : public CScriptEngine {
 public:
     CScriptEngineImpl();
     ~CScriptEngineImpl() override;
@@ -62,8 +62,8 @@ public:
     // are not loaded. *failedName (if given) receives its name.
     int LoadPlugIns(const std::vector<std::string>& dlls, std::string* failedName = nullptr);
     // UninitializeScript of every module from last to first, then release
-    // from last to first; the user functions each module registered leave
-    // their namespaces.
+    // from last to first; the user functions whose code lies in a module
+    // leave their namespaces before it goes.
     void ReleasePlugIns();
     size_t PlugInCount() const { return modules_.size(); }
 
@@ -77,8 +77,6 @@ public:
     const std::vector<std::string>& PlugInNames() const { return moduleNames_; }
 
 private:
-    SymbolOwner CurrentOwner() const override { return registeringModule_; }
-
     int BindBody(CScriptNamespace& ns, const std::string& topName,
                  const std::vector<NamespaceRef>& members, BindMode mode);
     void* LoadLibraryFor(const std::string& name);
@@ -89,7 +87,6 @@ private:
     std::vector<SharedPtr<CScriptNamespaceImpl>> namespaces_;
     std::vector<void*> modules_;
     std::vector<std::string> moduleNames_;
-    void* registeringModule_ = nullptr;
 
     // The host call stub (seven words) shared by every Call.
     uint32_t stub_[7];

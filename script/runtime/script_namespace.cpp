@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/os.h"
+
 std::string* CUserFunctionImpl::GetName(std::string* name) {
     if (name != nullptr) *name = name_;
     return name;
@@ -14,8 +16,8 @@ std::string* CScriptNamespaceImpl::GetName(std::string* name) {
 
 int CScriptNamespaceImpl::AddFunction(const std::string& name, UserFunctionProc function) {
     if (Find(name) != nullptr) return 1;
-    const SymbolOwner owner = owners_ ? owners_->CurrentOwner() : nullptr;
-    members_.push_back(SharedPtr<CScriptSymbol>(new CUserFunctionImpl(name, function, owner)));
+    void* const module = os::LibraryOfAddress(reinterpret_cast<const void*>(function));
+    members_.push_back(SharedPtr<CScriptSymbol>(new CUserFunctionImpl(name, function, module)));
     return 0;
 }
 
@@ -26,7 +28,7 @@ int CScriptNamespaceImpl::AddNamespace(const std::string& name, CScriptNamespace
         }
         return 1;
     }
-    CScriptNamespaceImpl* created = new CScriptNamespaceImpl(name, owners_);
+    CScriptNamespaceImpl* created = new CScriptNamespaceImpl(name);
     members_.push_back(SharedPtr<CScriptSymbol>(created));
     if (out != nullptr) *out = created;
     return 0;
@@ -52,16 +54,16 @@ CScriptNamespace* CScriptNamespaceImpl::FindNamespace(const std::string& name) {
     return symbol && symbol->GetType() == SYMBOL_NAMESPACE ? static_cast<CScriptNamespace*>(symbol) : nullptr;
 }
 
-int CScriptNamespaceImpl::RemoveFunctionsOf(SymbolOwner owner) {
+int CScriptNamespaceImpl::RemoveFunctionsOf(void* module) {
     int removed = 0;
     for (const auto& member : members_) {
         if (member->GetType() == SYMBOL_NAMESPACE) {
-            removed += static_cast<CScriptNamespaceImpl*>(member.Get())->RemoveFunctionsOf(owner);
+            removed += static_cast<CScriptNamespaceImpl*>(member.Get())->RemoveFunctionsOf(module);
         }
     }
-    const auto end = std::remove_if(members_.begin(), members_.end(), [owner](const auto& member) {
+    const auto end = std::remove_if(members_.begin(), members_.end(), [module](const auto& member) {
         return member->GetType() == SYMBOL_USER_FUNCTION &&
-               static_cast<CUserFunctionImpl*>(member.Get())->Owner() == owner;
+               static_cast<CUserFunctionImpl*>(member.Get())->Module() == module;
     });
     removed += static_cast<int>(members_.end() - end);
     members_.erase(end, members_.end());

@@ -8,43 +8,31 @@
 #include "plugin/CScriptNamespace.h"
 #include "plugin/CUserFunction.h"
 
-// Identifies who registered a user function: a plug-in module handle, or
-// nullptr for the host program itself.
-typedef void* SymbolOwner;
-
-// Supplies the owner to tag new user functions with (the plug-in module whose
-// registration is running, or nullptr).
-class CSymbolOwnerSource {
-public:
-    virtual SymbolOwner CurrentOwner() const = 0;
-
-protected:
-    ~CSymbolOwnerSource() = default;
-};
-
+// A user function remembers the library its code lives in (the handle the
+// library was loaded with; the executable's own or null for the host's
+// functions), so that releasing a plug-in DLL removes every function it
+// added, whenever it added it.
 class CUserFunctionImpl final : public CUserFunction {
 public:
-    CUserFunctionImpl(const std::string& name, UserFunctionProc function, SymbolOwner owner)
-        : name_(name), function_(function), owner_(owner) {}
+    CUserFunctionImpl(const std::string& name, UserFunctionProc function, void* module)
+        : name_(name), function_(function), module_(module) {}
 
     std::string* GetName(std::string* name) override;
     int GetType() override { return SYMBOL_USER_FUNCTION; }
     UserFunctionProc GetFunction() override { return function_; }
 
     const std::string& Name() const { return name_; }
-    SymbolOwner Owner() const { return owner_; }
+    void* Module() const { return module_; }
 
 private:
     std::string name_;
     UserFunctionProc function_;
-    SymbolOwner owner_;
+    void* module_;
 };
 
 class CScriptNamespaceImpl final : public CScriptNamespace {
 public:
-    // owners may be null (every function then belongs to the host).
-    CScriptNamespaceImpl(const std::string& name, const CSymbolOwnerSource* owners)
-        : name_(name), owners_(owners) {}
+    explicit CScriptNamespaceImpl(const std::string& name) : name_(name) {}
 
     std::string* GetName(std::string* name) override;
     int GetType() override { return SYMBOL_NAMESPACE; }
@@ -57,12 +45,11 @@ public:
     const std::string& Name() const { return name_; }
     const std::vector<SharedPtr<CScriptSymbol>>& Members() const { return members_; }
 
-    // Removes, here and in every nested namespace, the user functions that
-    // owner registered. Returns how many were removed.
-    int RemoveFunctionsOf(SymbolOwner owner);
+    // Removes, here and in every nested namespace, the user functions whose
+    // code lives in module. Returns how many were removed.
+    int RemoveFunctionsOf(void* module);
 
 private:
     std::string name_;
-    const CSymbolOwnerSource* owners_;
     std::vector<SharedPtr<CScriptSymbol>> members_;
 };

@@ -27,6 +27,11 @@ const MessageCase kCases[] = {
     {"function f(int a, ) { }\nfunction main() { }", "prog.txt(1) : ',' の位置がおかしい"},
     {"function f(x) { }\nfunction main() { }", "prog.txt(1) : 宣言されていない型名です"},
     {"function f(int a b) { }\nfunction main() { }", "prog.txt(1) : 引数の部分がおかしい"},
+    // A record parameter would not line up with the one-word arguments.
+    {"class P { int x; int y; };\nfunction f(P p, int a) { return p.x; }\nfunction main() { f(0, 0); }",
+     "prog.txt(2) : 引数に構造体は使えません(ポインタを使ってください)"},
+    {"class P { int x; };\nfunction f(int a,\n P p) { return a; }\nfunction main() { }",
+     "prog.txt(3) : 引数に構造体は使えません(ポインタを使ってください)"},
     {"int a;\nint a;\nfunction main() { }", "prog.txt(2) : aはすでに登録されている変数名です"},
     {"function main() { if (1) { int t; } if (1) { int t; } }", "prog.txt(1) : tはすでに登録されている変数名です"},
     {"const 5 = 1;\nfunction main() { }", "prog.txt(1) : const宣言で名前が識別子ではない"},

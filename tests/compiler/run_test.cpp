@@ -56,6 +56,11 @@ const Program kPrograms[] = {
      "class P { int x; int y; };\nP s; P arr[3];\n"
      "function main() { P *q; q = &s; q.y = 5; q = &arr; q[1].y = 9; q[2].x = 4; return s.y * 100 + arr[1].y * 10 + arr[2].x; }",
      594},
+    {"a record reaches a function through a pointer parameter",
+     "class P { int x; int y; };\nP s;\n"
+     "function f(P *p, int a) { p.y = p.x + a; return p.y * 2; }\n"
+     "function main() { s.x = 4; return f(&s, 3) * 10 + s.y; }",
+     147},
     {"assignment through a dereference",
      "function main() { int a[2]; int *p; p = &a; *p = 3; *(p + 4) = 6; return a[0] * 10 + a[1]; }", 36},
     {"chained and compound assignments",
@@ -74,6 +79,22 @@ const Program kPrograms[] = {
 };
 
 class RunTest : public CompilerTest {};
+
+// The target of a compound assignment is computed twice, once for its value
+// and once for its address (a += b is a = a + b): a call in the target runs
+// twice, and both runs must pick the same element for the result to land
+// where it was read.
+TEST_F(RunTest, CompoundAssignmentComputesItsTargetTwice) {
+    ASSERT_EQ(0, Compile("int calls;\n"
+                         "function next() { calls++; return calls; }\n"
+                         "function same() { calls++; return 1; }\n"
+                         "function main() { int a[5]; a[1] = 20; a[3] = 40; a[4] = 0;\n"
+                         "  a[same()] += 5;\n"    // a[1] = a[1] + 5, same() runs twice
+                         "  a[next()] += 100;\n"  // a[4] = a[3] + 100: read at 3, written at 4
+                         "  return calls * 1000000 + a[1] * 10000 + a[3] * 100 + a[4]; }"))
+        << Errors();
+    EXPECT_EQ(4 * 1000000 + 25 * 10000 + 40 * 100 + 140, RunMain());
+}
 
 TEST_F(RunTest, ProgramsReturnTheirExpectedValues) {
     for (const Program& p : kPrograms) {

@@ -249,9 +249,11 @@ TEST(Binding, FailuresByModeAndTheirLogLines) {
     }
 }
 
-TEST(Load, MissingFileFailsWithOne) {
+TEST(Load, MissingFileFailsWithOneAndLogsNothing) {
     CScriptEngineImpl engine;
+    remove("debug.txt");
     EXPECT_EQ(engine.Load("no_such_program.ac"), 1);
+    EXPECT_EQ(ReadTextFile("debug.txt"), "");
 }
 
 TEST(Load, BindsCellsAndRunsMainCallingTheHost) {

@@ -138,7 +138,7 @@ TEST(PrecompiledFile, DamagedSizesCountsAndOffsetsAreRefused) {
     }
 }
 
-TEST(PrecompiledFile, LoadOfADamagedFileFailsWithOneAndLogsWhy) {
+TEST(PrecompiledFile, LoadOfADamagedFileFailsWithOneAndNamesItInShiftJis) {
     std::vector<uint8_t> bytes = RichFile();
     bytes.resize(bytes.size() - 3);
     FILE* file = fopen("damaged.ac", "wb");
@@ -149,7 +149,11 @@ TEST(PrecompiledFile, LoadOfADamagedFileFailsWithOneAndLogsWhy) {
     CScriptEngineImpl engine;
     EXPECT_EQ(engine.Load("damaged.ac"), 1);
     const std::string log = ReadTextFile("debug.txt");
-    EXPECT_NE(log.find("CScriptEngine : precompiled file is damaged"), std::string::npos) << log;
+    // "CScriptEngine : damaged.ac : プログラムファイルが壊れています": Shift-JIS
+    // like every other line of the log.
+    EXPECT_EQ(log, "CScriptEngine : damaged.ac : "
+                   "\x83\x76\x83\x8d\x83\x4f\x83\x89\x83\x80\x83\x74\x83\x40\x83\x43\x83\x8b"
+                   "\x82\xaa\x89\xf3\x82\xea\x82\xc4\x82\xa2\x82\xdc\x82\xb7" LOG_LINE_END);
     EXPECT_TRUE(engine.Image().Empty());
 }
 

@@ -150,6 +150,36 @@ TEST_F(PlugInTest, EachDllFailureCode) {
     }
 }
 
+int ORV_CDECL HostFunction(int, CScriptMachine*) { return 1; }
+
+TEST_F(PlugInTest, FunctionsAddedAfterRegistrationLeaveWithTheirDll) {
+    CScriptEngineImpl engine;
+    // A function of the host, registered while the plug-in is loaded, stays.
+    CScriptNamespace* late = nullptr;
+    engine.GetNamespace("Late", &late);
+    ASSERT_NE(late, nullptr);
+    ASSERT_EQ(late->AddFunction("Host", HostFunction), 0);
+    ASSERT_EQ(LoadImports(engine, {"late.dll"}), 0);
+    engine.HandOutPlugInManager(nullptr);  // adds Late::Hello
+    CUserFunction* reg = late->FindFunction("Register");
+    ASSERT_NE(reg, nullptr);
+    EXPECT_EQ(reg->GetFunction()(0, &engine.Machine()), 0);  // a native call adds Late::Later
+    for (const char* name : {"Register", "Hello", "Later"}) {
+        CUserFunction* function = late->FindFunction(name);
+        ASSERT_NE(function, nullptr) << name;
+        if (std::string(name) != "Register") {
+            EXPECT_EQ(function->GetFunction()(0, &engine.Machine()), 7) << name;
+        }
+    }
+    engine.Unload();
+    for (const char* name : {"Register", "Hello", "Later"}) {
+        EXPECT_EQ(late->FindFunction(name), nullptr) << name << " outlived its DLL";
+    }
+    EXPECT_NE(late->FindFunction("Host"), nullptr);
+    EXPECT_EQ(LogLines(), (std::vector<std::string>{"register late", "manager late", "uninitialize late",
+                                                    "release late"}));
+}
+
 TEST_F(PlugInTest, OptionalExportsMayBeMissingAndNoImportsLoadNothing) {
     CScriptEngineImpl engine;
     ASSERT_EQ(LoadImports(engine, {"minimal.dll"}), 0);

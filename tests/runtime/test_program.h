@@ -93,6 +93,13 @@ private:
 
 #include "script/runtime/script_engine.h"
 
+// The line end of the debug log, a text file.
+#if defined(_WIN32)
+#define LOG_LINE_END "\r\n"
+#else
+#define LOG_LINE_END "\n"
+#endif
+
 // Writes the program and its names as a precompiled file and loads it.
 inline int LoadTestProgram(CScriptEngineImpl& engine, const TestProgram& program, const ProgramSymbols& symbols,
                            const char* path = "prog.ac") {
