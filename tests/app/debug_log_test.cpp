@@ -2,6 +2,7 @@
 
 #include <stdio.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -59,9 +60,20 @@ TEST_F(DebugLogTest, LongMessagesAreCutAt1023Bytes) {
     EXPECT_EQ(ReadAll(kName), Lines({expected}));
 }
 
-TEST_F(DebugLogTest, GlobalLogIsDebugTxt) {
-    EXPECT_EQ(DebugLog().GetName(), "debug.txt");
-    EXPECT_EQ(&DebugLog(), &DebugLog());
+TEST_F(DebugLogTest, GlobalLogAppendsToDebugTxtInTheCurrentDirectory) {
+    remove("debug.txt");
+    DebugLog().Printf("first %d", 1);
+    DebugLog().WriteLine("second");
+    EXPECT_EQ(ReadAll("debug.txt"), Lines({"first 1", "second"}));
+    remove("debug.txt");
+    // The directory is the one current at each call, not at the first.
+    std::filesystem::create_directory("logdir");
+    remove("logdir/debug.txt");
+    ASSERT_TRUE(os::SetCurrentDir("logdir"));
+    DebugLog().WriteLine("inside");
+    ASSERT_TRUE(os::SetCurrentDir(".."));
+    EXPECT_EQ(ReadAll("logdir/debug.txt"), Lines({"inside"}));
+    EXPECT_EQ(ReadAll("debug.txt"), "");
 }
 
 TEST(DebugLogNotice, IsShiftJis) {

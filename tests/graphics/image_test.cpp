@@ -66,13 +66,23 @@ TEST(DibImage, ReleaseKeepsTheSizeAndIsHarmlessTwice) {
     EXPECT_NE(nullptr, image.GetBits());
 }
 
-TEST(DibImage, UnknownFormatAndAbsurdSizes) {
+TEST(DibImage, UnknownFormatRefusesDrawingAndAbsurdSizesAreRefused) {
     CDIBImage unknown;
     EXPECT_EQ(0, unknown.Create(4, 4, 9));
     EXPECT_EQ(nullptr, unknown.GetBits());
     EXPECT_EQ(0, unknown.GetBytesPerPixel());
     EXPECT_EQ(2, unknown.FillRect(0, nullptr));
-    EXPECT_EQ(1, unknown.Copy(0, 0, nullptr, &unknown, nullptr, nullptr) == 0 ? 0 : 1);
+    // Copies to, from and within an image of no known format are refused by
+    // format, and the valid image is left as it was.
+    CDIBImage valid;
+    ASSERT_EQ(0, valid.Create(4, 4, ORV_PIXEL_BGRX32));
+    ASSERT_EQ(0, valid.FillRect(0x00112233, nullptr));
+    EXPECT_EQ(2, unknown.Copy(0, 0, nullptr, &unknown, nullptr, nullptr));
+    EXPECT_EQ(2, unknown.Copy(0, 0, nullptr, &valid, nullptr, nullptr));
+    EXPECT_EQ(2, valid.Copy(0, 0, nullptr, &unknown, nullptr, nullptr));
+    OrvColor pixel = 0;
+    EXPECT_EQ(0, valid.GetPixel(&pixel, 3, 3));
+    EXPECT_EQ(0x112233u, pixel);
 
     // Sizes whose byte count is absurd or overflows are refused without
     // touching memory; the image then has no pixels and every operation

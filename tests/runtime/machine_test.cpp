@@ -203,23 +203,37 @@ TEST_F(MachineTest, ScriptCallPassesParametersAndReturnsOneWord) {
     EXPECT_EQ(vm.FP(), vm.StackBottom());
 }
 
-TEST_F(MachineTest, SuspendResumesAtTheNextInstructionWithRegistersKept) {
-    TestProgram program(64, 0);
+TEST_F(MachineTest, SuspendKeepsStackFrameAndParameterRegistersForTheNextRun) {
+    TestProgram program(128, 4);
+    const uint32_t global = program.Data(4);
     program.Op(SC_AddFP, {12});
-    program.Op(SC_LoadV, {5});
+    program.Op(SC_LoadV, {40});  // the local at FP - 4 = 40
+    program.Op(SC_LoadF, {static_cast<uint32_t>(-4)});
+    program.Op(SC_Store);
+    program.Op(SC_Pop);
+    program.Op(SC_LoadV, {5});  // left on the evaluation stack across the suspend
     program.Op(SC_SUSPEND);
-    program.Op(SC_LoadV, {6});
-    program.Op(SC_Add);
+    const uint32_t resume = program.Here();
+    program.Op(SC_LoadFM, {static_cast<uint32_t>(-4)});  // through FP
+    program.Op(SC_Add);                                   // with what SP left
+    program.Op(SC_LoadG, {global});
+    program.Op(SC_Store);
+    program.Op(SC_Pop);
+    program.Op(SC_LoadP, {0});  // the value of P itself
     program.Op(SC_SUBFP, {12});
     program.Op(SC_RETNUM);
     Start(program);
     EXPECT_EQ(vm.Run(), 1);
     const uint32_t sp = vm.SP(), fp = vm.FP(), p = vm.P();
+    EXPECT_EQ(vm.IP(), reinterpret_cast<uintptr_t>(image.Block()) + resume);
     EXPECT_EQ(fp, vm.StackBottom() + 12);
-    EXPECT_EQ(vm.Run(), 1 - 1);
-    EXPECT_EQ(vm.GetResult(), 11);
-    EXPECT_EQ(vm.SP(), sp + 8);
-    (void)p;
+    EXPECT_EQ(*reinterpret_cast<int32_t*>(sp), 5);
+    EXPECT_EQ(p, sp + 4) << "P is the base frame's word, just above the 5";
+    EXPECT_EQ(vm.Run(), 0);
+    EXPECT_EQ(image.ReadWord(global), 45u) << "the 5 on the stack plus the local 40";
+    EXPECT_EQ(static_cast<uint32_t>(vm.GetResult()), p) << "P at the end is P at the suspend";
+    EXPECT_EQ(vm.SP(), sp + 8);  // the 5 and the base frame word are gone
+    EXPECT_EQ(vm.FP(), fp - 12);
 }
 
 int g_args[3];
