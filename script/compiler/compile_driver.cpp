@@ -7,7 +7,6 @@
 #include "app/debug_log.h"
 #include "script/compiler/compiler_messages.h"
 #include "script/compiler/script_compiler.h"
-#include "script/runtime/compile_hook.h"
 #include "script/runtime/script_engine.h"
 
 namespace {
@@ -38,10 +37,6 @@ std::vector<ScriptFunctionEntry> SortedFunctions(std::vector<ScriptFunctionEntry
                          return ScriptNameHash(a.name) < ScriptNameHash(b.name);
                      });
     return functions;
-}
-
-int CompileFromEngine(CScriptEngineImpl& engine, const char* path, int flags) {
-    return CompileScript(engine, path, flags);
 }
 
 }  // namespace
@@ -120,5 +115,3 @@ int CompileScript(CScriptEngineImpl& engine, const char* path, int flags) {
     }
     return 0;
 }
-
-void InstallScriptCompiler() { SetScriptCompiler(&CompileFromEngine); }

@@ -9,11 +9,9 @@
 class CScriptEngineImpl;
 
 // Compiles path into engine: 0, a positive error count, -1 (precompiled file
-// not written), -2/-3 (binding or a plug-in DLL failed).
+// not written), -2/-3 (binding or a plug-in DLL failed). An engine's Compile
+// runs it when the engine was given it (a ScriptCompileFn).
 int CompileScript(CScriptEngineImpl& engine, const char* path, int flags);
-
-// Makes CScriptEngine::Compile reach CompileScript.
-void InstallScriptCompiler();
 
 // Path of the precompiled file for a source: the extension of its file name
 // replaced by "ac" (".ac" appended when it has none).

@@ -9,3 +9,4 @@ const char kFmtNamespaceMissing[] = "%sが見つからなかった";
 const char kFmtFunctionMissing[] = "%s::%sが見つからなかった";
 const char kFmtNestedMissing[] = "namespace %sが見つからなかった";
 const char kFmtProgramDamaged[] = "CScriptEngine : %s : プログラムファイルが壊れています";
+const char kMsgNoCompiler[] = "CScriptEngine : コンパイラが組み込まれていないためコンパイルできません";

@@ -10,3 +10,4 @@ extern const char kFmtNamespaceMissing[];   // "%s" + not found
 extern const char kFmtFunctionMissing[];    // "%s::%s" + not found
 extern const char kFmtNestedMissing[];      // "namespace %s" + not found
 extern const char kFmtProgramDamaged[];     // "CScriptEngine : %s : " + damaged program file
+extern const char kMsgNoCompiler[];         // Compile on an engine without a compiler

@@ -1,13 +1,12 @@
 #include "script/runtime/script_engine.h"
 
-#include "script/runtime/compile_hook.h"
 #include "script/runtime/instruction_set.h"
 #include "script/runtime/runtime_log.h"
 #include "script/runtime/runtime_messages.h"
 #include "script/runtime/warning.h"
 
-CScriptEngineImpl::CScriptEngineImpl()
-    : stub_{SC_Call, 8, 0, SC_Pop, SC_LoadV, 0, SC_RET} {
+CScriptEngineImpl::CScriptEngineImpl(ScriptCompileFn compiler)
+    : compiler_(compiler), stub_{SC_Call, 8, 0, SC_Pop, SC_LoadV, 0, SC_RET} {
     machine_.AllocateStack(CScriptMachineImpl::kDefaultStackBytes);
 }
 
@@ -78,12 +77,11 @@ int CScriptEngineImpl::Load(const char* file) {
 }
 
 int CScriptEngineImpl::Compile(const char* file, int flags) {
-    ScriptCompileFn compile = GetScriptCompiler();
-    if (compile == nullptr) {
-        RuntimeLog("CScriptEngine : script compiler is not available");
-        return kCompileUnavailable;
+    if (compiler_ == nullptr) {
+        RuntimeLog("%s", kMsgNoCompiler);
+        return kCompileNoCompiler;
     }
-    return compile(*this, file, flags);
+    return compiler_(*this, file, flags);
 }
 
 // ---- Binding ------------------------------------------------------------------

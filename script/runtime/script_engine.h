@@ -14,6 +14,16 @@
 #include "script/runtime/script_namespace.h"
 
 class CPlugInManager;
+class CScriptEngineImpl;
+
+// The compiler behind Compile: compiles the source at path into engine, with
+// the flags and results of CScriptEngine::Compile.
+typedef int (*ScriptCompileFn)(CScriptEngineImpl& engine, const char* path, int flags);
+
+// Result of Compile on an engine that was given no compiler; distinct from
+// every result a compiler gives (error counts are positive, failures after a
+// successful compile -1 to -3).
+constexpr int kCompileNoCompiler = -4;
 
 // How binding reports failures: after a load (debug log, missing function -1)
 // or after a compile (silent, missing function -3).
@@ -21,7 +31,9 @@ enum class BindMode { Load, Compile };
 
 class CScriptEngineImpl final : public CScriptEngine {
 public:
-    CScriptEngineImpl();
+    // compiler: what Compile runs (null: Compile fails with
+    // kCompileNoCompiler); the runtime alone cannot compile.
+    explicit CScriptEngineImpl(ScriptCompileFn compiler = nullptr);
     ~CScriptEngineImpl() override;
     CScriptEngineImpl(const CScriptEngineImpl&) = delete;
     CScriptEngineImpl& operator=(const CScriptEngineImpl&) = delete;
@@ -40,6 +52,8 @@ public:
     void HandOutPlugInManager(CPlugInManager* manager);
 
     // ---- For the compiler and tools --------------------------------------
+    void SetCompiler(ScriptCompileFn compiler) { compiler_ = compiler; }
+
     CScriptMachineImpl& Machine() { return machine_; }
     ProgramImage& Image() { return image_; }
     const ProgramImage& Image() const { return image_; }
@@ -81,6 +95,7 @@ private:
                  const std::vector<NamespaceRef>& members, BindMode mode);
     void* LoadLibraryFor(const std::string& name);
 
+    ScriptCompileFn compiler_;
     CScriptMachineImpl machine_;
     ProgramImage image_;
     std::multimap<int32_t, ScriptFunctionEntry> functions_;

@@ -289,11 +289,33 @@ TEST(Load, BindsCellsAndRunsMainCallingTheHost) {
     EXPECT_TRUE(engine.Image().Empty());
 }
 
-TEST(Compile, WithoutACompilerFailsClearly) {
+int g_compiles = 0;
+int CountingCompiler(CScriptEngineImpl&, const char* path, int flags) {
+    ++g_compiles;
+    return std::string(path) == "main.txt" && flags == CF_SAVE ? 0 : 99;
+}
+
+TEST(Compile, RunsTheCompilerTheEngineWasGiven) {
+    g_compiles = 0;
+    CScriptEngineImpl given(&CountingCompiler);
+    EXPECT_EQ(given.Compile("main.txt", CF_SAVE), 0);
+    EXPECT_EQ(given.Compile("other.txt", CF_SAVE), 99);
+    CScriptEngineImpl later;
+    later.SetCompiler(&CountingCompiler);
+    EXPECT_EQ(later.Compile("main.txt", CF_SAVE), 0);
+    EXPECT_EQ(g_compiles, 3);
+}
+
+TEST(Compile, WithoutACompilerFailsWithItsOwnResultAndLogLine) {
     CScriptEngineImpl engine;
     remove("debug.txt");
-    EXPECT_GT(engine.Compile("main.txt", CF_SAVE), 0);
-    EXPECT_NE(ReadTextFile("debug.txt").find("compiler"), std::string::npos);
+    EXPECT_EQ(engine.Compile("main.txt", CF_SAVE), kCompileNoCompiler);
+    // "CScriptEngine : コンパイラが組み込まれていないためコンパイルできません"
+    EXPECT_EQ(ReadTextFile("debug.txt"),
+              "CScriptEngine : "
+              "\x83\x52\x83\x93\x83\x70\x83\x43\x83\x89\x82\xaa\x91\x67\x82\xdd\x8d\x9e\x82\xdc"
+              "\x82\xea\x82\xc4\x82\xa2\x82\xc8\x82\xa2\x82\xbd\x82\xdf\x83\x52\x83\x93\x83\x70"
+              "\x83\x43\x83\x8b\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1" LOG_LINE_END);
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ void EchoErrors() {
 
 // Compiles source into engine: the exit status (0 when it compiled).
 int CompileInto(CScriptEngineImpl& engine, const char* command, const char* source, int flags) {
-    InstallScriptCompiler();
+    engine.SetCompiler(&CompileScript);
     const int result = engine.Compile(source, flags);
     if (result == 0) return kExitOk;
     if (result > 0) {
