@@ -73,6 +73,7 @@ PACKAGES=(
   libpng-dev:i386 libjpeg62-turbo-dev:i386 libvorbis-dev:i386 libogg-dev:i386
   zlib1g-dev:i386 libpixman-1-dev:i386
   xz-utils bzip2 sox x11-utils python3
+  ninja-build python3-venv libglib2.0-dev zlib1g-dev libpixman-1-dev
 )
 installed=$(dpkg-query -W -f='${Package}:${Architecture} ${db:Status-Abbrev}\n' 2>/dev/null \
   | awk '$2 == "ii" { print $1 }')
@@ -148,19 +149,9 @@ i386_native() {
   return $rc
 }
 
-# The URIs of the machine's own Debian archive entry (deb822 or one-line
-# format). Fails when the machine has none.
-archive_uri() {
-  local uri
-  uri=$(awk '/^Types:.*deb( |$)/ { d = 1 } /^$/ { d = 0 } d && /^URIs:/ { print $2; exit }' \
-          /etc/apt/sources.list.d/*.sources 2>/dev/null | head -n1 || true)
-  if [ -z "$uri" ]; then
-    uri=$(awk '$1 == "deb" { for (i = 2; i <= NF; i++) if ($i ~ /^[a-z]+:\/\//) { print $i; exit } }' \
-            /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null | head -n1 || true)
-  fi
-  [ -n "$uri" ] || die "no Debian archive entry in the apt configuration (/etc/apt/sources.list.d/*.sources or /etc/apt/sources.list): cannot fetch packages"
-  echo "$uri"
-}
+# archive_uri, private_apt_init and private_apt: packages of another suite of
+# the machine's own archive, the machine's apt sources unchanged.
+. "$here/private-apt.sh"
 
 QEMU_DIR=$ORV_DEPS_CACHE/qemu
 QEMU_SUITE=bookworm-backports
@@ -169,31 +160,8 @@ fetch_qemu() {
   work=$(mktemp -d /tmp/orv-qemu.XXXXXX)
   uri=$(archive_uri)
   step "fetching qemu-user from $QEMU_SUITE (private apt configuration, the machine's sources unchanged)"
-  mkdir -p "$work/state/lists/partial" "$work/cache/archives/partial" "$work/etc/sources.list.d" \
-    "$work/etc/preferences.d" "$work/etc/apt.conf.d"
-  : >"$work/status"
-  cat >"$work/etc/sources.list.d/qemu.sources" <<EOF2
-Types: deb
-URIs: $uri
-Suites: $QEMU_SUITE
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-EOF2
-  cat >"$work/apt.conf" <<EOF2
-Dir "$work/";
-Dir::State "$work/state/";
-Dir::State::status "$work/status";
-Dir::Cache "$work/cache/";
-Dir::Etc "$work/etc/";
-Dir::Etc::sourcelist "/dev/null";
-Dir::Etc::sourceparts "$work/etc/sources.list.d";
-Dir::Etc::trusted "/etc/apt/trusted.gpg";
-Dir::Etc::trustedparts "/etc/apt/trusted.gpg.d";
-APT::Architecture "$(dpkg --print-architecture)";
-APT::Sandbox::User "root";
-EOF2
-  (cd "$work" && APT_CONFIG=$work/apt.conf apt-get update -q -o Dpkg::Use-Pty=0 >"$work/log" 2>&1 \
-     && APT_CONFIG=$work/apt.conf apt-get download -q "qemu-user/$QEMU_SUITE" >>"$work/log" 2>&1) \
+  private_apt_init "$work" deb "$QEMU_SUITE" "$uri"
+  private_apt "$work" download -q "qemu-user/$QEMU_SUITE" >"$work/log" 2>&1 \
     || { cat "$work/log" >&2; rm -rf "$work"; die "could not download qemu-user from $QEMU_SUITE"; }
   deb=$(ls "$work"/qemu-user_*.deb | head -n1)
   dpkg-deb -x "$deb" "$work/x" || { rm -rf "$work"; die "could not unpack $deb"; }
