@@ -1,0 +1,1 @@
+"""End-to-end scenarios: NAME.py drives the game script NAME.orv."""
