@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "app/text_helpers.h"
 #include "files/archive_search.h"
 #include "files/pak_reader.h"
 #include "platform/os.h"
@@ -154,20 +155,19 @@ int CFile::WriteValue(uint32_t value, int byteCount) {
     // Never more bytes than the value has.
     if (byteCount < 0) byteCount = 0;
     if (byteCount > 4) byteCount = 4;
-    uint8_t bytes[4] = {(uint8_t)value, (uint8_t)(value >> 8), (uint8_t)(value >> 16), (uint8_t)(value >> 24)};
+    uint8_t bytes[4];
+    textutil::WriteLe32(bytes, value);
     return Write(bytes, (OrvDword)byteCount);
 }
 
 const char* CFile::GetFileName() {
-    size_t cut = m_name.rfind('\\');
-    if (cut == std::string::npos) cut = m_name.rfind('/');
+    const size_t cut = textutil::LastPathSeparator(m_name);
     if (cut == std::string::npos) return m_name.c_str();
     return m_name.c_str() + cut;
 }
 
 const char* CFile::GetDirectory() {
-    size_t cut = m_name.rfind('\\');
-    if (cut == std::string::npos) cut = m_name.rfind('/');
+    const size_t cut = textutil::LastPathSeparator(m_name);
     m_directory = cut == std::string::npos ? m_name : m_name.substr(0, cut);
     return m_directory.c_str();
 }

@@ -1,25 +1,15 @@
 #include "files/archive_search.h"
 
+#include "app/text_helpers.h"
 #include "files/pak_reader.h"
 #include "platform/os.h"
 
 namespace pak {
-namespace {
-
-// The part before the last backslash, or else before the last slash; npos
-// when there is neither.
-size_t DirectoryEnd(const std::string& path) {
-    size_t cut = path.rfind('\\');
-    if (cut == std::string::npos) cut = path.rfind('/');
-    return cut;
-}
-
-}  // namespace
 
 bool OpenInnermostArchive(const std::string& request, OrvHandle* archive, std::string* relativeName) {
     std::string candidate = request;
     for (;;) {
-        size_t cut = DirectoryEnd(candidate);
+        const size_t cut = textutil::LastPathSeparator(candidate);
         if (cut == std::string::npos) return false;
         std::string directory = candidate.substr(0, cut);
         candidate = directory + ".pak";

@@ -10,6 +10,8 @@
 
 #include <stdint.h>
 
+#include "app/text_helpers.h"
+
 namespace pak {
 
 enum class Layout { kFixed, kVariable };
@@ -27,17 +29,8 @@ const uint32_t kVariableHeaderSize = 10;
 const uint32_t kVariableMinEntrySize = 9;  // empty name, offset, size
 const uint32_t kVariableMaxName = 255;
 
-inline uint32_t ReadLe32(const uint8_t* p) {
-    return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
-}
-
-inline void WriteLe32(uint8_t* p, uint32_t v) {
-    p[0] = (uint8_t)v;
-    p[1] = (uint8_t)(v >> 8);
-    p[2] = (uint8_t)(v >> 16);
-    p[3] = (uint8_t)(v >> 24);
-}
-
-inline char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? (char)(c - 'A' + 'a') : c; }
+using textutil::AsciiLower;
+using textutil::ReadLe32;
+using textutil::WriteLe32;
 
 }  // namespace pak

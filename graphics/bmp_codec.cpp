@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "app/text_helpers.h"
 #include "graphics/codec_limits.h"
 #include "graphics/pixel_format.h"
 #include "plugin/CFile.h"
@@ -17,15 +18,8 @@ const int kFileHeaderSize = 14;
 const int kInfoHeaderSize = 40;
 const int kGrayTableEntries = 256;
 
-uint32_t ReadLe32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-uint16_t ReadLe16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-
-void PutLe32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
-}
+using textutil::ReadLe16;
+using textutil::ReadLe32;
 
 void PutLe16(std::vector<uint8_t>& out, uint16_t v) {
     out.push_back(uint8_t(v));
@@ -108,22 +102,22 @@ int WriteBmp(CImage* image, CFile* stream) {
     header.reserve(pixelOffset);
     header.push_back('B');
     header.push_back('M');
-    PutLe32(header, uint32_t(height) * uint32_t(pitch) + pixelOffset);
+    textutil::AppendLe32(header, uint32_t(height) * uint32_t(pitch) + pixelOffset);
     PutLe16(header, 0);
     PutLe16(header, 0);
-    PutLe32(header, pixelOffset);
+    textutil::AppendLe32(header, pixelOffset);
 
-    PutLe32(header, kInfoHeaderSize);
-    PutLe32(header, uint32_t((image->GetWidth() + 3) & ~3));  // the row padding shows
-    PutLe32(header, uint32_t(height));                        // positive: bottom-up rows
+    textutil::AppendLe32(header, kInfoHeaderSize);
+    textutil::AppendLe32(header, uint32_t((image->GetWidth() + 3) & ~3));  // the row padding shows
+    textutil::AppendLe32(header, uint32_t(height));                        // positive: bottom-up rows
     PutLe16(header, 1);
     PutLe16(header, uint16_t(bitsPerPixel));
-    PutLe32(header, 0);  // BI_RGB
-    PutLe32(header, 0);  // image size
-    PutLe32(header, 0);  // horizontal resolution
-    PutLe32(header, 0);  // vertical resolution
-    PutLe32(header, grey ? kGrayTableEntries : 0);  // colours used
-    PutLe32(header, 0);  // colours important
+    textutil::AppendLe32(header, 0);  // BI_RGB
+    textutil::AppendLe32(header, 0);  // image size
+    textutil::AppendLe32(header, 0);  // horizontal resolution
+    textutil::AppendLe32(header, 0);  // vertical resolution
+    textutil::AppendLe32(header, grey ? kGrayTableEntries : 0);  // colours used
+    textutil::AppendLe32(header, 0);  // colours important
     if (grey) {
         for (int i = 0; i < kGrayTableEntries; ++i) {
             header.push_back(uint8_t(i));

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/text_helpers.h"
 #include "graphics/bmp_codec.h"
 #include "graphics/image_registries.h"
 #include "graphics/jpeg_codec.h"
@@ -19,11 +20,7 @@ std::string LowerExtension(const char* path) {
     const std::string text(path);
     const size_t dot = text.rfind('.');
     if (dot == std::string::npos) return std::string();
-    std::string extension = text.substr(dot + 1);
-    for (char& c : extension) {
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    }
-    return extension;
+    return textutil::AsciiLowerCopy(text.substr(dot + 1));
 }
 
 }  // namespace

@@ -1,14 +1,13 @@
 #include "graphics/text_lines.h"
 
-namespace {
+#include "app/text_helpers.h"
 
-// First byte of a Shift-JIS double-byte character.
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+namespace {
 
 // Appends the character at p (one or two bytes) unless the line is full;
 // returns the number of bytes the character takes in the text.
 size_t TakeCharacter(const char* p, std::string& line, bool& full) {
-    const size_t length = IsLeadByte(static_cast<unsigned char>(p[0])) && p[1] != '\0' && p[1] != '\n' ? 2 : 1;
+    const size_t length = textutil::IsShiftJisLeadByte(static_cast<unsigned char>(p[0])) && p[1] != '\0' && p[1] != '\n' ? 2 : 1;
     if (!full && line.size() + length <= kMaxLineBytes) {
         line.append(p, length);
     } else {

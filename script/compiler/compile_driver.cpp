@@ -5,25 +5,15 @@
 #include <system_error>
 
 #include "app/debug_log.h"
+#include "app/text_helpers.h"
 #include "script/compiler/compiler_messages.h"
 #include "script/compiler/script_compiler.h"
 #include "script/runtime/script_engine.h"
 
 namespace {
 
-bool SameTextIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
 void CreateListingDirectory(const std::string& listingPath) {
-    const size_t slash = listingPath.find_last_of("/\\");
+    const size_t slash = textutil::LastPathSeparator(listingPath);
     if (slash == std::string::npos) return;
     std::error_code error;
     std::filesystem::create_directory(listingPath.substr(0, slash), error);  // may exist already
@@ -42,9 +32,8 @@ std::vector<ScriptFunctionEntry> SortedFunctions(std::vector<ScriptFunctionEntry
 }  // namespace
 
 std::string PrecompiledPathOf(const std::string& sourcePath) {
-    const size_t slash = sourcePath.find_last_of("/\\");
-    const size_t dot = sourcePath.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return sourcePath + ".ac";
+    const size_t dot = textutil::ExtensionDot(sourcePath);
+    if (dot == std::string::npos) return sourcePath + ".ac";
     return sourcePath.substr(0, dot + 1) + "ac";
 }
 
@@ -97,7 +86,7 @@ int CompileScript(CScriptEngineImpl& engine, const char* path, int flags) {
 
     if (flags & CF_SAVE) {
         const std::string target = PrecompiledPathOf(source);
-        if (SameTextIgnoringCase(target, source)) {
+        if (textutil::EqualIgnoringAsciiCase(target, source)) {
             DebugLog().Printf("CScriptCompiler : %s : %s", source.c_str(),
                               orv_compiler_msg::kSourceWouldBeOverwritten);
             return -1;

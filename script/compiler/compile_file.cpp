@@ -1,7 +1,6 @@
 // One compile pass: the file-scope items of the main file and its imports,
 // function definitions with their frames, and the final link check.
-#include <ctype.h>
-
+#include "app/text_helpers.h"
 #include "script/compiler/compiler_messages.h"
 #include "script/compiler/script_compiler.h"
 #include "script/runtime/instruction_set.h"
@@ -14,8 +13,7 @@ CScriptCompiler::CScriptCompiler(CScriptErrorReporter& reporter, CProgramBuilder
 CScriptCompiler::~CScriptCompiler() = default;
 
 std::string CScriptCompiler::DirectoryOf(const std::string& path) {
-    size_t cut = path.rfind('\\');
-    if (cut == std::string::npos) cut = path.rfind('/');
+    const size_t cut = textutil::LastPathSeparator(path);
     if (cut == std::string::npos) return std::string();
     return path.substr(0, cut) + "/";
 }
@@ -123,10 +121,7 @@ void CScriptCompiler::ParseImportDll() {
         Report(msg::kImportDllNotString);
         return;
     }
-    std::string name = Text();
-    for (char& c : name) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
+    const std::string name = textutil::AsciiLowerCopy(Text());
     std::vector<std::string>& dlls = m_builder.output.symbols.dlls;
     bool present = false;
     for (const std::string& dll : dlls) present = present || dll == name;

@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "app/text_helpers.h"
 #include "include/plugin/CFile.h"
 
 CCompileListing::CCompileListing() = default;
@@ -21,10 +22,9 @@ void CCompileListing::Write(const char* text) {
 }
 
 std::string ListingPathOf(const std::string& sourcePath) {
-    size_t slash = sourcePath.find_last_of("/\\");
-    const std::string directory = slash == std::string::npos ? std::string() : sourcePath.substr(0, slash + 1);
-    std::string base = slash == std::string::npos ? sourcePath : sourcePath.substr(slash + 1);
-    const size_t dot = base.rfind('.');
-    if (dot != std::string::npos) base.erase(dot);
+    const size_t dot = textutil::ExtensionDot(sourcePath);
+    const std::string stem = dot == std::string::npos ? sourcePath : sourcePath.substr(0, dot);
+    const std::string base = textutil::FileNameOf(stem);
+    const std::string directory = stem.substr(0, stem.size() - base.size());
     return directory + "asm/" + base + ".ac_";
 }

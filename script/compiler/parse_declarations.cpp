@@ -94,9 +94,8 @@ void CScriptCompiler::ComputeSize(TypeInfo* type) {
             return;
         }
         type->size = static_cast<int>(total);
-    } else if (type->kind == TYPE_POINTER) {
-        // The pointee's size is fixed once where it was declared.
     }
+    // A pointer's pointee got its size where it was declared.
 }
 
 void CScriptCompiler::DeclareVariable(const std::string& name, bool global, TypeInfo* type) {
@@ -114,45 +113,54 @@ void CScriptCompiler::DeclareVariable(const std::string& name, bool global, Type
     table.Add(name, SYM_VARIABLE, offset, type);
 }
 
-void CScriptCompiler::ParseGlobalDeclaration() {
-    TypeInfo* base = ParseTypeName();
-    if (!base) base = m_builder.intType;
-    for (;;) {
+// The declarators after a type name, up to the ";" that ends them (left
+// current). Globals separate them with commas; locals and members also take
+// a name right after a declarator as the next one, and stop at a declarator
+// without a name.
+void CScriptCompiler::ParseDeclaratorList(TypeInfo* base, DeclarationPlace place, TypeInfo* cls) {
+    const bool global = place == PLACE_GLOBAL;
+    while (global || Tok() != TK_SEMICOLON) {
         std::string name;
         TypeInfo* type = ParseDeclarator(base, name);
         ComputeSize(type);
-        if (name.empty()) Report(msg::kInvalidVariableName);
-        if (type->kind == TYPE_ARRAY && type->size == 0) Report(msg::kZeroSizeArray);
-        DeclareVariable(name, true, type);
-        if (Tok() != TK_COMMA) break;
+        if (name.empty()) {
+            Report(msg::kInvalidVariableName);
+            if (!global) return;
+        }
+        if (type->size == 0) {
+            if (place == PLACE_LOCAL) Report(msg::kLocalSizeUndetermined);
+            if (place == PLACE_MEMBER) Report(msg::kMemberSizeUndetermined);
+            if (global && type->kind == TYPE_ARRAY) Report(msg::kZeroSizeArray);
+        }
+        if (place == PLACE_MEMBER) {
+            AddMember(cls, name, type);
+        } else {
+            DeclareVariable(name, global, type);
+        }
+        if (Tok() != TK_COMMA) {
+            if (global) return;
+            continue;
+        }
         Advance();
         if (Tok() == TK_SEMICOLON) {
-            Report(msg::kSemicolonAfterComma);
-            break;
+            Report(global ? msg::kSemicolonAfterComma : place == PLACE_LOCAL ? msg::kCommaPositionWrong
+                                                                             : msg::kInvalidComma);
+            return;
         }
     }
+}
+
+void CScriptCompiler::ParseGlobalDeclaration() {
+    TypeInfo* base = ParseTypeName();
+    ParseDeclaratorList(base ? base : m_builder.intType, PLACE_GLOBAL, nullptr);
     if (Tok() != TK_SEMICOLON) Report(msg::kMissingSemicolonGlobal);
     Advance();
 }
 
 void CScriptCompiler::ParseLocalDeclarations() {
     while (TypeInfo* base = ParseTypeName()) {
-        while (Tok() != TK_SEMICOLON) {
-            std::string name;
-            TypeInfo* type = ParseDeclarator(base, name);
-            ComputeSize(type);
-            if (name.empty()) {
-                Report(msg::kInvalidVariableName);
-                break;
-            }
-            if (type->size == 0) Report(msg::kLocalSizeUndetermined);
-            DeclareVariable(name, false, type);
-            if (Tok() == TK_COMMA) {
-                Advance();
-                if (Tok() == TK_SEMICOLON) Report(msg::kCommaPositionWrong);
-            }
-        }
-        Advance();
+        ParseDeclaratorList(base, PLACE_LOCAL, nullptr);
+        Advance();  // the ";" (or what stopped the list)
     }
 }
 
@@ -221,6 +229,32 @@ void CScriptCompiler::ParseConstDeclaration() {
     }
 }
 
+// Appends a member at the class's current size. A duplicate name is
+// reported and not added, but its bytes still count.
+void CScriptCompiler::AddMember(TypeInfo* cls, const std::string& name, TypeInfo* type) {
+    Symbol** tail = &cls->members;
+    for (; *tail; tail = &(*tail)->next) {
+        if ((*tail)->name == name) {
+            Report(name + msg::kMemberAlreadyDeclared);
+            tail = nullptr;
+            break;
+        }
+    }
+    if (tail) {
+        Symbol* symbol = m_builder.types.NewMember();
+        symbol->name = name;
+        symbol->kind = SYM_MEMBER;
+        symbol->value = cls->size;
+        symbol->type = type;
+        *tail = symbol;
+    }
+    if (cls->size + static_cast<long long>(type->size) > kMaxVariableBytes) {
+        Report(msg::kArrayTooLarge);
+    } else {
+        cls->size += type->size;
+    }
+}
+
 void CScriptCompiler::ParseClassDeclaration() {
     if (Tok() != TK_IDENT) {
         Report(msg::kClassNameNotIdentifier);
@@ -236,47 +270,9 @@ void CScriptCompiler::ParseClassDeclaration() {
     } else {
         m_builder.classes.Add(name, SYM_CONSTANT, 0, cls);
     }
-    Symbol* last = nullptr;
     while (TypeInfo* base = ParseTypeName()) {
-        while (Tok() != TK_SEMICOLON) {
-            std::string member;
-            TypeInfo* type = ParseDeclarator(base, member);
-            ComputeSize(type);
-            if (member.empty()) {
-                Report(msg::kInvalidVariableName);
-                break;
-            }
-            if (type->size == 0) Report(msg::kMemberSizeUndetermined);
-            bool duplicate = false;
-            for (Symbol* m = cls->members; m; m = m->next) {
-                if (m->name == member) duplicate = true;
-            }
-            if (duplicate) {
-                Report(member + msg::kMemberAlreadyDeclared);
-            } else {
-                Symbol* symbol = m_builder.types.NewMember();
-                symbol->name = member;
-                symbol->kind = SYM_MEMBER;
-                symbol->value = cls->size;
-                symbol->type = type;
-                if (last) {
-                    last->next = symbol;
-                } else {
-                    cls->members = symbol;
-                }
-                last = symbol;
-            }
-            if (cls->size + static_cast<long long>(type->size) > kMaxVariableBytes) {
-                Report(msg::kArrayTooLarge);
-            } else {
-                cls->size += type->size;
-            }
-            if (Tok() == TK_COMMA) {
-                Advance();
-                if (Tok() == TK_SEMICOLON) Report(msg::kInvalidComma);
-            }
-        }
-        Advance();
+        ParseDeclaratorList(base, PLACE_MEMBER, cls);
+        Advance();  // the ";" (or what stopped the list)
     }
     if (Tok() != TK_RBRACE) Report(msg::kClassNeedsCloseBrace);
     Advance();

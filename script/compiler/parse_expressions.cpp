@@ -299,133 +299,161 @@ ExprPtr CScriptCompiler::ParsePrimary() {
     }
 }
 
+// The identifier that starts the chain is current: symbol and scope say what
+// it names (symbol null: nothing declared).
 ExprPtr CScriptCompiler::ParsePostfix(Symbol* symbol, int scope) {
     const std::string first = Text();
     Advance();
     ExprPtr node;
-    if (Tok() != TK_LPAREN && Tok() != TK_SCOPE) {
-        if (!symbol) {
-            Report(msg::kUndefinedVariable + first);
-            symbol = m_builder.locals.Add(first, SYM_VARIABLE, m_builder.locals.Size(), m_builder.intType);
-            scope = SCOPE_LOCAL;
-        }
-        node = NewNode(EN_VARIABLE, symbol->type);
-        node->symbol = symbol;
-        node->scope = scope;
-        node->name = first;
-    }
+    if (Tok() != TK_LPAREN && Tok() != TK_SCOPE) node = MakeVariable(first, symbol, scope);
     for (;;) {
         switch (Tok()) {
-        case TK_LPAREN: {
-            Advance();
-            int count = 0;
-            ExprPtr args = ParseArguments(&count);
-            ExprPtr call = MakeBinary(EN_CALL, nullptr, std::move(args), m_builder.intType);
-            if (call->nodeType != EN_CALL) return call;
-            call->name = first;
-            call->value = count;
-            node = std::move(call);
+        case TK_LPAREN:
+            node = ParseCall(first);
+            if (node->nodeType != EN_CALL) return node;  // cut: too deep
             break;
-        }
-        case TK_SCOPE: {
-            Advance();
-            std::vector<std::string> path{first};
-            std::string key = first;
-            while (Tok() != TK_LPAREN) {
-                if (Tok() == TK_SCOPE) {
-                    Advance();
-                    continue;
-                }
-                if (Tok() != TK_IDENT) {
-                    Report(msg::kBadUserFunctionSpec);
-                    break;
-                }
-                path.push_back(Text());
-                key += ":" + Text();
-                Advance();
-            }
-            Advance();  // "(" or the token in its place
-            int cell = 0;
-            if (path.size() < 2) {
-                Report(msg::kBadUserFunctionSpec);
-            } else {
-                cell = m_builder.ResolveNative(path);
-                if (cell == -1) {
-                    Report("\"" + key + msg::kNamespaceCalledAsFunction);
-                    cell = 0;
-                } else if (cell < 0) {
-                    Report(msg::kBadUserFunctionSpec);
-                    cell = 0;
-                }
-            }
-            int count = 0;
-            ExprPtr args = ParseArguments(&count);
-            ExprPtr call = MakeBinary(EN_NATIVE_CALL, nullptr, std::move(args), m_builder.intType);
-            if (call->nodeType != EN_NATIVE_CALL) return call;
-            call->name = key;
-            call->value = cell;
-            node = std::move(call);
+        case TK_SCOPE:
+            node = ParseNativeCall(first);
+            if (node->nodeType != EN_NATIVE_CALL) return node;  // cut: too deep
             break;
-        }
-        case TK_LBRACKET: {
-            TypeInfo* baseType = node ? node->type : nullptr;
-            const bool indexable = baseType && (baseType->kind == TYPE_ARRAY || baseType->kind == TYPE_POINTER);
-            if (!indexable) Report(msg::kIndexBaseNotArray);
-            Advance();
-            ExprPtr index = ParseExpression();
-            if (!index || index->type != m_builder.intType) Report(msg::kIndexNotInteger);
-            if (Tok() != TK_RBRACKET) Report(msg::kArrayNotClosed);
-            Advance();
-            TypeInfo* element = indexable && baseType->child ? baseType->child : m_builder.intType;
-            node = MakeBinary(EN_INDEX, std::move(node), std::move(index), element);
-            break;
-        }
-        case TK_DOT: {
-            TypeInfo* type = node ? node->type : nullptr;
-            if (!type) {
-                Report(msg::kExpressionBad);
-                type = m_builder.intType;
-            }
-            if (type->kind == TYPE_POINTER) {
-                TypeInfo* pointer = type;
-                node = MakeBinary(EN_DEREF, std::move(node), nullptr, pointer);
-                type = pointer->child ? pointer->child : m_builder.intType;
-            }
-            if (type->kind != TYPE_CLASS) Report(first + msg::kNotAClass);
-            Advance();
-            if (Tok() != TK_IDENT) {
-                Report(msg::kMemberNameNotIdentifier);
-            } else if (type->kind == TYPE_CLASS) {
-                Symbol* member = nullptr;
-                for (Symbol* m = type->members; m; m = m->next) {
-                    if (m->name == Text()) {
-                        member = m;
-                        break;
-                    }
-                }
-                if (!member) {
-                    Report(Text() + msg::kMemberNotFound);
-                } else {
-                    ExprPtr access = MakeBinary(EN_MEMBER, std::move(node), nullptr, member->type);
-                    if (access->nodeType == EN_MEMBER) access->symbol = member;
-                    node = std::move(access);
-                }
-            }
-            Advance();
-            break;
-        }
+        case TK_LBRACKET: node = ParseIndex(std::move(node)); break;
+        case TK_DOT: node = ParseMember(std::move(node), first); break;
         case TK_INC:
-        case TK_DEC: {
-            TypeInfo* type = node ? node->type : nullptr;
-            if (type && (type->kind == TYPE_CLASS || type->kind == TYPE_ARRAY)) Report(msg::kIncDecOnClassOrArray);
-            node = MakeBinary(Tok() == TK_INC ? EN_POST_INC : EN_POST_DEC, std::move(node), nullptr, type);
-            Advance();
-            break;
-        }
-        default:
-            return node;
+        case TK_DEC: node = ParsePostIncDec(std::move(node)); break;
+        default: return node;
         }
     }
+}
+
+// A name used as a variable; an undeclared one is reported and becomes an
+// int local of the function.
+ExprPtr CScriptCompiler::MakeVariable(const std::string& name, Symbol* symbol, int scope) {
+    if (!symbol) {
+        Report(msg::kUndefinedVariable + name);
+        symbol = m_builder.locals.Add(name, SYM_VARIABLE, m_builder.locals.Size(), m_builder.intType);
+        scope = SCOPE_LOCAL;
+    }
+    ExprPtr node = NewNode(EN_VARIABLE, symbol->type);
+    node->symbol = symbol;
+    node->scope = scope;
+    node->name = name;
+    return node;
+}
+
+// name(arguments): a call of the script function name, "(" current.
+ExprPtr CScriptCompiler::ParseCall(const std::string& name) {
+    Advance();
+    int count = 0;
+    ExprPtr args = ParseArguments(&count);
+    ExprPtr call = MakeBinary(EN_CALL, nullptr, std::move(args), m_builder.intType);
+    if (call->nodeType == EN_CALL) {
+        call->name = name;
+        call->value = count;
+    }
+    return call;
+}
+
+// first::...::Name(arguments): a native call, "::" current. The key joins the
+// names with ":".
+ExprPtr CScriptCompiler::ParseNativeCall(const std::string& first) {
+    Advance();
+    std::vector<std::string> path{first};
+    std::string key = first;
+    while (Tok() != TK_LPAREN) {
+        if (Tok() == TK_SCOPE) {
+            Advance();
+            continue;
+        }
+        if (Tok() != TK_IDENT) {
+            Report(msg::kBadUserFunctionSpec);
+            break;
+        }
+        path.push_back(Text());
+        key += ":" + Text();
+        Advance();
+    }
+    Advance();  // "(" or the token in its place
+    int cell = 0;
+    if (path.size() < 2) {
+        Report(msg::kBadUserFunctionSpec);
+    } else {
+        cell = m_builder.ResolveNative(path);
+        if (cell == -1) {
+            Report("\"" + key + msg::kNamespaceCalledAsFunction);
+            cell = 0;
+        } else if (cell < 0) {
+            Report(msg::kBadUserFunctionSpec);
+            cell = 0;
+        }
+    }
+    int count = 0;
+    ExprPtr args = ParseArguments(&count);
+    ExprPtr call = MakeBinary(EN_NATIVE_CALL, nullptr, std::move(args), m_builder.intType);
+    if (call->nodeType == EN_NATIVE_CALL) {
+        call->name = key;
+        call->value = cell;
+    }
+    return call;
+}
+
+// base[index], "[" current.
+ExprPtr CScriptCompiler::ParseIndex(ExprPtr base) {
+    TypeInfo* baseType = base ? base->type : nullptr;
+    const bool indexable = baseType && (baseType->kind == TYPE_ARRAY || baseType->kind == TYPE_POINTER);
+    if (!indexable) Report(msg::kIndexBaseNotArray);
+    Advance();
+    ExprPtr index = ParseExpression();
+    if (!index || index->type != m_builder.intType) Report(msg::kIndexNotInteger);
+    if (Tok() != TK_RBRACKET) Report(msg::kArrayNotClosed);
+    Advance();
+    TypeInfo* element = indexable && baseType->child ? baseType->child : m_builder.intType;
+    return MakeBinary(EN_INDEX, std::move(base), std::move(index), element);
+}
+
+// record.member, "." current; a pointer to a record is dereferenced first.
+// first is the chain's identifier, named when the record is no class.
+ExprPtr CScriptCompiler::ParseMember(ExprPtr record, const std::string& first) {
+    TypeInfo* type = record ? record->type : nullptr;
+    if (!type) {
+        Report(msg::kExpressionBad);
+        type = m_builder.intType;
+    }
+    if (type->kind == TYPE_POINTER) {
+        TypeInfo* pointer = type;
+        record = MakeBinary(EN_DEREF, std::move(record), nullptr, pointer);
+        type = pointer->child ? pointer->child : m_builder.intType;
+    }
+    if (type->kind != TYPE_CLASS) Report(first + msg::kNotAClass);
+    Advance();
+    if (Tok() != TK_IDENT) {
+        Report(msg::kMemberNameNotIdentifier);
+    } else if (type->kind == TYPE_CLASS) {
+        Symbol* member = nullptr;
+        for (Symbol* m = type->members; m; m = m->next) {
+            if (m->name == Text()) {
+                member = m;
+                break;
+            }
+        }
+        if (!member) {
+            Report(Text() + msg::kMemberNotFound);
+        } else {
+            ExprPtr access = MakeBinary(EN_MEMBER, std::move(record), nullptr, member->type);
+            if (access->nodeType == EN_MEMBER) access->symbol = member;
+            record = std::move(access);
+        }
+    }
+    Advance();
+    return record;
+}
+
+// operand++ or operand--, the operator current.
+ExprPtr CScriptCompiler::ParsePostIncDec(ExprPtr operand) {
+    TypeInfo* type = operand ? operand->type : nullptr;
+    if (type && (type->kind == TYPE_CLASS || type->kind == TYPE_ARRAY)) Report(msg::kIncDecOnClassOrArray);
+    ExprPtr node = MakeBinary(Tok() == TK_INC ? EN_POST_INC : EN_POST_DEC, std::move(operand), nullptr, type);
+    Advance();
+    return node;
 }
 
 ExprPtr CScriptCompiler::ParseArguments(int* count) {

@@ -61,138 +61,135 @@ bool CScriptCompiler::ParseStatement() {
         return true;
     }
     switch (Tok()) {
-    case TK_GOTO: {
-        Advance();
-        if (Tok() != TK_IDENT) {
-            Report(msg::kGotoNotLabel);
-            return true;
-        }
-        const std::string name = Text();
-        Emit(SC_JMP);
-        LocalLabel& label = FindLocalLabel(name);
-        label.used = true;
-        m_builder.EmitLabelReference(label.label);
-        List("%d : SC_JMP %s", LexLine(), name.c_str());
-        Advance();
-        if (Tok() == TK_SEMICOLON) {
-            Advance();
-        } else {
-            Report(msg::kMissingSemicolon);
-        }
-        return true;
-    }
-    case TK_SEMICOLON:
-        Advance();
-        return true;
-    case TK_LBRACE:
-        Advance();
-        while (ParseStatement()) {
-        }
-        if (Tok() == TK_RBRACE) {
-            Advance();
-        } else {
-            Report(msg::kBlockNotClosed);
-        }
-        return true;
-    case TK_IF:
-        ParseIf();
-        return true;
-    case TK_BREAK:
-        Advance();
-        if (m_breakDepth == 0) {
-            Report(msg::kBadBreak);
-            return false;
-        }
-        EmitJump(m_breakStack[m_breakDepth - 1]);
-        if (Tok() == TK_SEMICOLON) {
-            Advance();
-            return true;
-        }
-        Report(msg::kMissingSemicolon);
-        return false;
-    case TK_SUSPEND:
-        Advance();
-        Emit(SC_SUSPEND);
-        List("%d : SC_SUSPEND", LexLine());
-        if (Tok() == TK_SEMICOLON) {
-            Advance();
-        } else {
-            Report(msg::kSuspendSemicolon);
-        }
-        return true;
-    case TK_FOR:
-        ParseFor();
-        return true;
-    case TK_WHILE:
-        ParseWhile();
-        return true;
-    case TK_LOOP:
-        ParseLoop();
-        return true;
-    case TK_SELECT:
-        ParseSelect();
-        return true;
-    case TK_RETURN: {
-        Advance();
-        if (Tok() == TK_SEMICOLON) {
-            Advance();
-            EmitFramePlaceholder(SC_SUBFP);
-            Emit(SC_RET);
-            List("%d : SC_RET", LexLine());
-            return true;
-        }
-        ExprPtr value = ParseExpression();
-        if (!value) {
-            Report(msg::kReturnValueBad);
-            return true;
-        }
-        EmitValue(value.get());
-        EmitFramePlaceholder(SC_SUBFP);
-        Emit(SC_RETNUM);
-        List("%d : SC_RETNUM", LexLine());
-        if (Tok() == TK_SEMICOLON) {
-            Advance();
-        } else {
-            Report(msg::kReturnSemicolon);
-        }
-        return true;
-    }
-    case TK_IDENT: {
-        const std::string name = Text();
-        Advance();
-        if (Tok() == TK_COLON) {
-            LocalLabel& label = FindLocalLabel(name);
-            if (label.label.defined) {
-                Report(name + msg::kLabelAlreadyDefined);
-            } else {
-                m_builder.DefineLabel(label.label);
-            }
-            List("%d : LocalLabel(%s):", LexLine(), name.c_str());
-            Advance();
-            return true;
-        }
-        if (m_lexer->ReplayAfterIdentifier(name)) {
-            m_reporter.SetLine(LexLine());  // as Advance does
-        } else {
-            m_lexer->PushBackToken();
-            m_lexer->PushBackText(name);
-            Advance();
-        }
-        break;
-    }
+    case TK_GOTO: ParseGoto(); return true;
+    case TK_SEMICOLON: Advance(); return true;  // the empty statement
+    case TK_LBRACE: ParseBlock(); return true;
+    case TK_IF: ParseIf(); return true;
+    case TK_BREAK: return ParseBreak();
+    case TK_SUSPEND: ParseSuspend(); return true;
+    case TK_FOR: ParseFor(); return true;
+    case TK_WHILE: ParseWhile(); return true;
+    case TK_LOOP: ParseLoop(); return true;
+    case TK_SELECT: ParseSelect(); return true;
+    case TK_RETURN: ParseReturn(); return true;
+    case TK_IDENT: ParseLabelOrExpressionStatement(); return true;
     case TK_MUL:
     case TK_ADD:
-    case TK_SUB:
-        break;
-    default:
+    case TK_SUB: ParseExpressionStatement(); return true;
+    default: return false;
+    }
+}
+
+void CScriptCompiler::ParseGoto() {
+    Advance();
+    if (Tok() != TK_IDENT) {
+        Report(msg::kGotoNotLabel);
+        return;
+    }
+    const std::string name = Text();
+    Emit(SC_JMP);
+    LocalLabel& label = FindLocalLabel(name);
+    label.used = true;
+    m_builder.EmitLabelReference(label.label);
+    List("%d : SC_JMP %s", LexLine(), name.c_str());
+    Advance();
+    if (Tok() == TK_SEMICOLON) {
+        Advance();
+    } else {
+        Report(msg::kMissingSemicolon);
+    }
+}
+
+void CScriptCompiler::ParseBlock() {
+    Advance();
+    while (ParseStatement()) {
+    }
+    if (Tok() == TK_RBRACE) {
+        Advance();
+    } else {
+        Report(msg::kBlockNotClosed);
+    }
+}
+
+// False (the enclosing statement list ends) when the break is rejected or
+// its ";" is missing.
+bool CScriptCompiler::ParseBreak() {
+    Advance();
+    if (m_breakDepth == 0) {
+        Report(msg::kBadBreak);
         return false;
     }
+    EmitJump(m_breakStack[m_breakDepth - 1]);
+    if (Tok() == TK_SEMICOLON) {
+        Advance();
+        return true;
+    }
+    Report(msg::kMissingSemicolon);
+    return false;
+}
 
-    // Expression statement.
+void CScriptCompiler::ParseSuspend() {
+    Advance();
+    Emit(SC_SUSPEND);
+    List("%d : SC_SUSPEND", LexLine());
+    if (Tok() == TK_SEMICOLON) {
+        Advance();
+    } else {
+        Report(msg::kSuspendSemicolon);
+    }
+}
+
+void CScriptCompiler::ParseReturn() {
+    Advance();
+    if (Tok() == TK_SEMICOLON) {
+        Advance();
+        EmitFramePlaceholder(SC_SUBFP);
+        Emit(SC_RET);
+        List("%d : SC_RET", LexLine());
+        return;
+    }
+    ExprPtr value = ParseExpression();
+    if (!value) {
+        Report(msg::kReturnValueBad);
+        return;
+    }
+    EmitValue(value.get());
+    EmitFramePlaceholder(SC_SUBFP);
+    Emit(SC_RETNUM);
+    List("%d : SC_RETNUM", LexLine());
+    if (Tok() == TK_SEMICOLON) {
+        Advance();
+    } else {
+        Report(msg::kReturnSemicolon);
+    }
+}
+
+// An identifier starts a label ("name:") or an expression statement; the
+// token after it tells which.
+void CScriptCompiler::ParseLabelOrExpressionStatement() {
+    const std::string name = Text();
+    Advance();
+    if (Tok() == TK_COLON) {
+        LocalLabel& label = FindLocalLabel(name);
+        if (label.label.defined) {
+            Report(name + msg::kLabelAlreadyDefined);
+        } else {
+            m_builder.DefineLabel(label.label);
+        }
+        List("%d : LocalLabel(%s):", LexLine(), name.c_str());
+        Advance();
+        return;
+    }
+    m_lexer->ReturnToIdentifier(name);
+    m_reporter.SetLine(LexLine());  // as Advance does before its token
+    ParseExpressionStatement();
+}
+
+void CScriptCompiler::ParseExpressionStatement() {
     ExprPtr expression = ParseExpression();
     if (!expression) {
         Report(msg::kExpressionBad);
-        return true;
+        return;
     }
     EmitValue(expression.get());
     Emit(SC_Pop);
@@ -203,7 +200,6 @@ bool CScriptCompiler::ParseStatement() {
     } else {
         Report(msg::kStatementSemicolon);
     }
-    return true;
 }
 
 void CScriptCompiler::ParseIf() {

@@ -58,6 +58,9 @@ private:
     int ParseArraySize();
     void ComputeSize(TypeInfo* type);
     void DeclareVariable(const std::string& name, bool global, TypeInfo* type);
+    enum DeclarationPlace { PLACE_GLOBAL, PLACE_LOCAL, PLACE_MEMBER };
+    void ParseDeclaratorList(TypeInfo* base, DeclarationPlace place, TypeInfo* cls);
+    void AddMember(TypeInfo* cls, const std::string& name, TypeInfo* type);
     void ParseGlobalDeclaration();
     void ParseLocalDeclarations();
     int ParseParameterList();
@@ -79,11 +82,24 @@ private:
     ExprPtr ParsePrimary();
     // symbol and scope: what the current identifier names (null: nothing).
     ExprPtr ParsePostfix(Symbol* symbol, int scope);
+    ExprPtr MakeVariable(const std::string& name, Symbol* symbol, int scope);
+    ExprPtr ParseCall(const std::string& name);
+    ExprPtr ParseNativeCall(const std::string& first);
+    ExprPtr ParseIndex(ExprPtr base);
+    ExprPtr ParseMember(ExprPtr record, const std::string& first);
+    ExprPtr ParsePostIncDec(ExprPtr operand);
     ExprPtr ParseArguments(int* count);
     bool TooDeep();
 
     // ---- Statements ----
     bool ParseStatement();
+    void ParseGoto();
+    void ParseBlock();
+    bool ParseBreak();
+    void ParseSuspend();
+    void ParseReturn();
+    void ParseLabelOrExpressionStatement();
+    void ParseExpressionStatement();
     void ParseIf();
     void ParseLoop();
     void ParseWhile();

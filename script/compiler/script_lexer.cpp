@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "app/text_helpers.h"
 #include "include/plugin/CFile.h"
 
 namespace {
@@ -69,44 +70,38 @@ int CScriptLexer::OpenSource(const char* path) {
     return 0;
 }
 
+namespace {
+
+// Room in front of the source for pushed-back characters: a label look-ahead
+// pushes back a token, a blank and a name.
+constexpr size_t kPushBackGap = 64;
+
+}  // namespace
+
 void CScriptLexer::OpenText(const std::string& name, const std::string& text) {
     m_name = name;
-    m_source = text;
-    m_pos = 0;
+    m_buffer.assign(kPushBackGap, ' ');
+    m_buffer += text;
+    m_pos = kPushBackGap;
     m_line = 1;
     m_char = 0;
     m_kind = TK_END;
     m_text.clear();
-    m_pushBack.clear();
     m_replayPending = false;
     m_char = ReadChar();
 }
 
-int CScriptLexer::ReadChar() {
-    for (;;) {
-        int ch;
-        if (!m_pushBack.empty()) {
-            ch = m_pushBack.back();
-            m_pushBack.pop_back();
-        } else if (m_pos >= m_source.size()) {
-            return 0;
-        } else {
-            ch = static_cast<unsigned char>(m_source[m_pos++]);
-            // A zero byte ends the input: stay on it.
-            if (ch == 0) {
-                --m_pos;
-                return 0;
-            }
-        }
-        if (ch == '\r') continue;
-        if (ch == '\n') ++m_line;
-        return ch;
+void CScriptLexer::Unread(int ch) {
+    if (m_pos == 0) {
+        m_buffer.insert(0, kPushBackGap, ' ');
+        m_pos = kPushBackGap;
     }
+    m_buffer[--m_pos] = static_cast<char>(ch);
 }
 
 void CScriptLexer::PushBackChar(int ch) {
     if (m_char == '\n') --m_line;
-    m_pushBack.push_back(m_char);
+    Unread(m_char);
     m_char = ch;
 }
 
@@ -131,16 +126,21 @@ void CScriptLexer::PushBackToken() {
     }
 }
 
-bool CScriptLexer::ReplayAfterIdentifier(const std::string& name) {
-    // Read again, an operator followed by the pushed-back blank is the same
-    // operator, and without a line end after it no line count moves.
-    if (m_replayPending || m_kind < TK_SHARP || m_kind > TK_OR_ASSIGN || m_char == '\n') return false;
-    m_replayPending = true;
-    m_replayKind = m_kind;
-    m_replayText.swap(m_text);
-    m_text = name;
-    m_kind = TK_IDENT;
-    return true;
+void CScriptLexer::ReturnToIdentifier(const std::string& name) {
+    // Read again after the pushed-back blank, an operator is the same
+    // operator (the longest match already ended before the char after it),
+    // and without a line end after it no line count moves.
+    if (!m_replayPending && m_kind >= TK_SHARP && m_kind <= TK_OR_ASSIGN && m_char != '\n') {
+        m_replayPending = true;
+        m_replayKind = m_kind;
+        m_replayText.swap(m_text);
+        m_text = name;
+        m_kind = TK_IDENT;
+        return;
+    }
+    PushBackToken();
+    PushBackText(name);
+    NextToken();
 }
 
 void CScriptLexer::NextToken() {
@@ -166,31 +166,19 @@ void CScriptLexer::NextToken() {
             m_kind = ScanString(startLine) ? TK_STRING : TK_ERROR;
             return;
         }
+        if (ch == 0) {
+            m_text.assign(1, '\0');
+            m_kind = TK_END;
+            return;
+        }
+        m_char = ReadChar();
+        if (ch == ' ' || ch == '\t' || ch == '\n') continue;
         if (ch == '/') {
-            m_char = ReadChar();
             if (m_char == '*') {
-                // Block comment: ends after "*/"; a lead byte hides its trail byte.
                 m_char = ReadChar();
-                for (;;) {
-                    if (m_char == 0) {
-                        m_kind = TK_ERROR;
-                        return;
-                    }
-                    if (IsShiftJisLeadByte(m_char)) {
-                        m_char = ReadChar();
-                        if (m_char == 0) continue;
-                        m_char = ReadChar();
-                        continue;
-                    }
-                    if (m_char == '*') {
-                        m_char = ReadChar();
-                        if (m_char == '/') {
-                            m_char = ReadChar();
-                            break;
-                        }
-                        continue;
-                    }
-                    m_char = ReadChar();
+                if (!SkipBlockComment()) {
+                    m_kind = TK_ERROR;
+                    return;
                 }
                 continue;
             }
@@ -198,70 +186,40 @@ void CScriptLexer::NextToken() {
                 while (m_char != '\n' && m_char != 0) m_char = ReadChar();
                 continue;
             }
-            if (m_char == '=') {
-                m_text = "/=";
-                m_kind = TK_DIV_ASSIGN;
-                m_char = ReadChar();
-                return;
-            }
-            m_text = "/";
-            m_kind = TK_DIV;
-            return;
         }
-        if (ch == 0) {
-            m_text.assign(1, '\0');
-            m_kind = TK_END;
-            return;
-        }
-        if (ch == ' ' || ch == '\t' || ch == '\n') {
-            SkipBlankRun();
-            m_char = ReadChar();
-            continue;
-        }
-        m_char = ReadChar();
         m_text.assign(1, static_cast<char>(ch));
         ScanOperator(ch);
         return;
     }
 }
 
-void CScriptLexer::SkipBlankRun() {
-    // With nothing pushed back the blanks after the current one are skipped
-    // straight in the source, exactly as reading them one by one would:
-    // line ends counted, returns invisible.
-    if (!m_pushBack.empty()) return;
-    const char* const text = m_source.data();
-    const size_t size = m_source.size();
-    size_t pos = m_pos;
-    int line = m_line;
-    while (pos < size) {
-        const char c = text[pos];
-        if (c == '\n') {
-            ++line;
-        } else if (c != ' ' && c != '\t' && c != '\r') {
-            break;
+// After "/*": reads up to and including "*/"; a lead byte hides the byte
+// after it. False when the input ends first.
+bool CScriptLexer::SkipBlockComment() {
+    for (;;) {
+        if (m_char == 0) return false;
+        if (textutil::IsShiftJisLeadByte(static_cast<unsigned char>(m_char))) {
+            m_char = ReadChar();
+            if (m_char != 0) m_char = ReadChar();
+            continue;
         }
-        ++pos;
+        if (m_char == '*') {
+            m_char = ReadChar();
+            if (m_char == '/') {
+                m_char = ReadChar();
+                return true;
+            }
+            continue;
+        }
+        m_char = ReadChar();
     }
-    m_pos = pos;
-    m_line = line;
-}
-
-void CScriptLexer::TakeIdentifierRun() {
-    m_text.push_back(static_cast<char>(m_char));
-    // With nothing pushed back the rest of the run comes straight from the
-    // source: these characters are never line ends, returns or zero bytes.
-    if (m_pushBack.empty()) {
-        size_t end = m_pos;
-        while (end < m_source.size() && IsIdentifierChar(static_cast<unsigned char>(m_source[end]))) ++end;
-        m_text.append(m_source, m_pos, end - m_pos);
-        m_pos = end;
-    }
-    m_char = ReadChar();
 }
 
 void CScriptLexer::ScanIdentifier() {
-    while (IsIdentifierChar(m_char)) TakeIdentifierRun();
+    while (IsIdentifierChar(m_char)) {
+        m_text.push_back(static_cast<char>(m_char));
+        m_char = ReadChar();
+    }
     m_kind = KeywordKind(m_text);
 }
 
@@ -284,13 +242,6 @@ void CScriptLexer::ScanNumber() {
     }
     while (IsDigit(m_char)) {
         m_text.push_back(static_cast<char>(m_char));
-        if (m_pushBack.empty()) {
-            // The rest of the digits straight from the source.
-            size_t end = m_pos;
-            while (end < m_source.size() && IsDigit(static_cast<unsigned char>(m_source[end]))) ++end;
-            m_text.append(m_source, m_pos, end - m_pos);
-            m_pos = end;
-        }
         m_char = ReadChar();
     }
 }
@@ -302,7 +253,7 @@ bool CScriptLexer::ScanString(int startLine) {
             m_line = startLine;
             return false;
         }
-        if (IsShiftJisLeadByte(m_char) || m_char == '\\') {
+        if (textutil::IsShiftJisLeadByte(static_cast<unsigned char>(m_char)) || m_char == '\\') {
             m_text.push_back(static_cast<char>(m_char));
             m_char = ReadChar();
             if (m_char == 0) {
@@ -329,6 +280,9 @@ void CScriptLexer::ScanOperator(int first) {
         return;
     case '%':
         if (m_char == '=') { take(); m_kind = TK_MOD_ASSIGN; } else m_kind = TK_MOD;
+        return;
+    case '/':
+        if (m_char == '=') { take(); m_kind = TK_DIV_ASSIGN; } else m_kind = TK_DIV;
         return;
     case '&':
         if (m_char == '&') { take(); m_kind = TK_LOGAND; }

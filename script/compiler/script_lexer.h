@@ -8,7 +8,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "script/compiler/script_token.h"
 
@@ -31,7 +30,6 @@ public:
     int Line() const { return m_line; }
     int TokenKind() const { return m_kind; }
     const std::string& TokenText() const { return m_text; }
-    int CurrentChar() const { return m_char; }
 
     // Pushes the current char back and makes ch the current char.
     void PushBackChar(int ch);
@@ -39,40 +37,47 @@ public:
     void PushBackText(const std::string& text);
     // Puts the current token back in front of the input.
     void PushBackToken();
-    // Makes the identifier name the current token and the current token the
-    // next one: the same tokens, lines and characters as PushBackToken,
-    // PushBackText(name) and NextToken, without reading anything again.
-    // Only for an operator token with no line end after it; false (nothing
-    // done) otherwise.
-    bool ReplayAfterIdentifier(const std::string& name);
+    // The label look-ahead: the identifier name was the token before the
+    // current one; makes it current again, with the current token next.
+    // Always the tokens, lines and characters of PushBackToken,
+    // PushBackText(name) and NextToken; an operator token that no line end
+    // follows is simply handed out again instead of being read again.
+    void ReturnToIdentifier(const std::string& name);
 
 private:
-    int ReadChar();
-    // Skips the blanks (spaces, tabs, line ends, returns) that follow in the
-    // source; the current char is not touched.
-    void SkipBlankRun();
-    // Appends the current char and the letters and digits after it.
-    void TakeIdentifierRun();
+    // The one way characters are read: the byte at the read position
+    // (pushed-back characters are written in front of it), carriage returns
+    // skipped, line feeds counted, and 0 (a zero byte or the end) read
+    // again forever.
+    int ReadChar() {
+        for (;;) {
+            const unsigned char ch = static_cast<unsigned char>(m_buffer[m_pos]);
+            if (ch == 0) return 0;
+            ++m_pos;
+            if (ch == '\r') continue;
+            if (ch == '\n') ++m_line;
+            return ch;
+        }
+    }
+    // Writes ch in front of the read position.
+    void Unread(int ch);
+    bool SkipBlockComment();
     void ScanIdentifier();
     void ScanNumber();
     bool ScanString(int startLine);
     void ScanOperator(int first);
 
     std::string m_name;
-    std::string m_source;  // the whole file
-    size_t m_pos = 0;      // next byte of m_source
+    // The source text behind a gap for pushed-back characters; always ends
+    // with a zero byte (std::string's terminator).
+    std::string m_buffer;
+    size_t m_pos = 0;      // read position in m_buffer
     int m_line = 1;
     int m_char = 0;
     int m_kind = TK_END;
     std::string m_text;
-    std::vector<int> m_pushBack;
     // A token handed out again by the next NextToken.
     bool m_replayPending = false;
     int m_replayKind = TK_END;
     std::string m_replayText;
 };
-
-// True for a lead byte of a Shift-JIS double-byte character.
-inline bool IsShiftJisLeadByte(int ch) {
-    return (ch >= 0x81 && ch <= 0x9F) || (ch >= 0xE0 && ch <= 0xFC);
-}

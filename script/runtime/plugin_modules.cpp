@@ -30,8 +30,8 @@ int CScriptEngineImpl::LoadPlugIns(const std::vector<std::string>& dlls, std::st
         } else {
             // Listed before registering, so a module whose registration
             // fails is still released.
-            modules_.push_back(module);
-            moduleNames_.push_back(name);
+            m_modules.push_back(module);
+            m_moduleNames.push_back(name);
             auto reg = reinterpret_cast<RegisterScriptNamespaceProc>(
                 os::LibrarySymbol(module, "RegisterScriptNamespace"));
             if (reg == nullptr) {
@@ -49,23 +49,23 @@ int CScriptEngineImpl::LoadPlugIns(const std::vector<std::string>& dlls, std::st
 }
 
 void CScriptEngineImpl::HandOutPlugInManager(CPlugInManager* manager) {
-    for (void* module : modules_) {
+    for (void* module : m_modules) {
         auto set = reinterpret_cast<SetPlugInManagerProc>(os::LibrarySymbol(module, "SetPlugInManager"));
         if (set != nullptr) set(manager);
     }
 }
 
 void CScriptEngineImpl::ReleasePlugIns() {
-    for (auto it = modules_.rbegin(); it != modules_.rend(); ++it) {
+    for (auto it = m_modules.rbegin(); it != m_modules.rend(); ++it) {
         auto uninit = reinterpret_cast<UninitializeScriptProc>(os::LibrarySymbol(*it, "UninitializeScript"));
         if (uninit != nullptr) uninit();
     }
-    for (auto it = modules_.rbegin(); it != modules_.rend(); ++it) {
+    for (auto it = m_modules.rbegin(); it != m_modules.rend(); ++it) {
         // The module's code goes away with it: its user functions must never
         // be called again.
-        for (const auto& ns : namespaces_) ns->RemoveFunctionsOf(*it);
+        for (const auto& ns : m_namespaces) ns->RemoveFunctionsOf(*it);
         os::LibraryFree(*it);
     }
-    modules_.clear();
-    moduleNames_.clear();
+    m_modules.clear();
+    m_moduleNames.clear();
 }

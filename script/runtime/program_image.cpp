@@ -1,16 +1,18 @@
 #include "script/runtime/program_image.h"
 
+#include "app/text_helpers.h"
+
 #include <stdlib.h>
 #include <string.h>
 
 ProgramImage& ProgramImage::operator=(ProgramImage&& other) noexcept {
     if (this != &other) {
         Free();
-        block_ = other.block_;
-        codeBytes_ = other.codeBytes_;
-        dataBytes_ = other.dataBytes_;
-        other.block_ = nullptr;
-        other.codeBytes_ = other.dataBytes_ = 0;
+        m_block = other.m_block;
+        m_codeBytes = other.m_codeBytes;
+        m_dataBytes = other.m_dataBytes;
+        other.m_block = nullptr;
+        other.m_codeBytes = other.m_dataBytes = 0;
     }
     return *this;
 }
@@ -20,26 +22,26 @@ bool ProgramImage::Allocate(uint32_t codeBytes, uint32_t dataBytes) {
     const uint64_t total = static_cast<uint64_t>(codeBytes) + dataBytes;
     // Keep the whole block addressable by 32-bit script words.
     if (total > 0x7FFFFFFFu) return false;
-    block_ = static_cast<uint8_t*>(calloc(1, total == 0 ? 1 : static_cast<size_t>(total)));
-    if (block_ == nullptr) return false;
-    codeBytes_ = codeBytes;
-    dataBytes_ = dataBytes;
+    m_block = static_cast<uint8_t*>(calloc(1, total == 0 ? 1 : static_cast<size_t>(total)));
+    if (m_block == nullptr) return false;
+    m_codeBytes = codeBytes;
+    m_dataBytes = dataBytes;
     return true;
 }
 
 void ProgramImage::Free() {
-    free(block_);
-    block_ = nullptr;
-    codeBytes_ = dataBytes_ = 0;
+    free(m_block);
+    m_block = nullptr;
+    m_codeBytes = m_dataBytes = 0;
 }
 
 uint32_t ProgramImage::ReadWord(uint32_t offset) const {
     uint32_t value;
-    memcpy(&value, block_ + offset, 4);
+    memcpy(&value, m_block + offset, 4);
     return value;
 }
 
-void ProgramImage::WriteWord(uint32_t offset, uint32_t value) { memcpy(block_ + offset, &value, 4); }
+void ProgramImage::WriteWord(uint32_t offset, uint32_t value) { memcpy(m_block + offset, &value, 4); }
 
 int32_t ScriptNameHash(const std::string& name) {
     int32_t sum = 0;
@@ -51,22 +53,18 @@ int32_t ScriptNameHash(const std::string& name) {
 
 namespace {
 
-void PutWord(std::vector<uint8_t>& out, uint32_t value) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
-
 void PutString(std::vector<uint8_t>& out, const std::string& text) {
-    PutWord(out, static_cast<uint32_t>(text.size()));
+    textutil::AppendLe32(out, static_cast<uint32_t>(text.size()));
     out.insert(out.end(), text.begin(), text.end());
 }
 
 void PutBody(std::vector<uint8_t>& out, const std::vector<NamespaceRef>& members) {
-    PutWord(out, static_cast<uint32_t>(members.size()));
+    textutil::AppendLe32(out, static_cast<uint32_t>(members.size()));
     for (const NamespaceRef& member : members) {
         PutString(out, member.name);
-        PutWord(out, static_cast<uint32_t>(member.kind));
+        textutil::AppendLe32(out, static_cast<uint32_t>(member.kind));
         if (member.kind == REF_FUNCTION) {
-            PutWord(out, member.cellOffset);
+            textutil::AppendLe32(out, member.cellOffset);
         } else {
             PutBody(out, member.members);
         }
@@ -79,22 +77,22 @@ bool EncodePrecompiled(const ProgramImage& image, const ProgramSymbols& symbols,
                        std::vector<uint8_t>& out) {
     out.clear();
     out.push_back(kPrecompiledMarker);
-    PutWord(out, kPrecompiledFormat);
-    PutWord(out, image.CodeBytes());
-    PutWord(out, image.DataBytes());
+    textutil::AppendLe32(out, kPrecompiledFormat);
+    textutil::AppendLe32(out, image.CodeBytes());
+    textutil::AppendLe32(out, image.DataBytes());
     if (image.TotalBytes() > 0) out.insert(out.end(), image.Block(), image.Block() + image.TotalBytes());
-    PutWord(out, static_cast<uint32_t>(symbols.dlls.size()));
+    textutil::AppendLe32(out, static_cast<uint32_t>(symbols.dlls.size()));
     for (const std::string& dll : symbols.dlls) PutString(out, dll);
-    PutWord(out, static_cast<uint32_t>(symbols.functions.size()));
+    textutil::AppendLe32(out, static_cast<uint32_t>(symbols.functions.size()));
     for (const ScriptFunctionEntry& function : symbols.functions) {
         PutString(out, function.name);
-        PutWord(out, function.codeOffset);
+        textutil::AppendLe32(out, function.codeOffset);
     }
-    PutWord(out, static_cast<uint32_t>(symbols.namespaces.size()));
+    textutil::AppendLe32(out, static_cast<uint32_t>(symbols.namespaces.size()));
     for (const NamespaceRef& ns : symbols.namespaces) {
         if (ns.kind != REF_NAMESPACE) return false;
         PutString(out, ns.name);
-        PutWord(out, REF_NAMESPACE);
+        textutil::AppendLe32(out, REF_NAMESPACE);
         PutBody(out, ns.members);
     }
     return true;
@@ -109,22 +107,21 @@ constexpr int kMaxNamespaceDepth = 64;
 
 class Reader {
 public:
-    Reader(const uint8_t* data, size_t size, std::string& error) : data_(data), size_(size), error_(error) {}
+    Reader(const uint8_t* data, size_t size, std::string& error) : m_data(data), m_size(size), m_error(error) {}
 
-    size_t Remaining() const { return size_ - pos_; }
+    size_t Remaining() const { return m_size - m_pos; }
 
     bool Bytes(void* out, size_t count, const char* what) {
         if (count > Remaining()) return Fail(what);
-        if (count > 0) memcpy(out, data_ + pos_, count);
-        pos_ += count;
+        if (count > 0) memcpy(out, m_data + m_pos, count);
+        m_pos += count;
         return true;
     }
 
     bool Word(uint32_t& value, const char* what) {
         uint8_t bytes[4] = {0, 0, 0, 0};
         if (!Bytes(bytes, 4, what)) return false;
-        value = static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-                static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+        value = textutil::ReadLe32(bytes);
         return true;
     }
 
@@ -132,8 +129,8 @@ public:
         uint32_t length;
         if (!Word(length, what)) return false;
         if (length > Remaining()) return Fail(what);
-        text.assign(reinterpret_cast<const char*>(data_ + pos_), length);
-        pos_ += length;
+        text.assign(reinterpret_cast<const char*>(m_data + m_pos), length);
+        m_pos += length;
         return true;
     }
 
@@ -145,15 +142,15 @@ public:
     }
 
     bool Fail(const char* what) {
-        error_ = std::string("precompiled file is damaged: ") + what + " runs past the end of the file";
+        m_error = std::string("precompiled file is damaged: ") + what + " runs past the end of the file";
         return false;
     }
 
 private:
-    const uint8_t* data_;
-    size_t size_;
-    size_t pos_ = 0;
-    std::string& error_;
+    const uint8_t* m_data;
+    size_t m_size;
+    size_t m_pos = 0;
+    std::string& m_error;
 };
 
 bool CellInImage(const NamespaceRef& ref, const ProgramImage& image, std::string& error) {

@@ -43,11 +43,11 @@ public:
     bool Allocate(uint32_t codeBytes, uint32_t dataBytes);
     void Free();
 
-    bool Empty() const { return block_ == nullptr; }
-    uint8_t* Block() const { return block_; }
-    uint32_t CodeBytes() const { return codeBytes_; }
-    uint32_t DataBytes() const { return dataBytes_; }
-    uint32_t TotalBytes() const { return codeBytes_ + dataBytes_; }
+    bool Empty() const { return m_block == nullptr; }
+    uint8_t* Block() const { return m_block; }
+    uint32_t CodeBytes() const { return m_codeBytes; }
+    uint32_t DataBytes() const { return m_dataBytes; }
+    uint32_t TotalBytes() const { return m_codeBytes + m_dataBytes; }
 
     // Alignment-safe word access at a byte offset (the caller keeps
     // offset + 4 <= TotalBytes()).
@@ -55,9 +55,9 @@ public:
     void WriteWord(uint32_t offset, uint32_t value);
 
 private:
-    uint8_t* block_ = nullptr;
-    uint32_t codeBytes_ = 0;
-    uint32_t dataBytes_ = 0;
+    uint8_t* m_block = nullptr;
+    uint32_t m_codeBytes = 0;
+    uint32_t m_dataBytes = 0;
 };
 
 // A script function of the program: its name and code offset.

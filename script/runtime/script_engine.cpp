@@ -6,24 +6,24 @@
 #include "script/runtime/warning.h"
 
 CScriptEngineImpl::CScriptEngineImpl(ScriptCompileFn compiler)
-    : compiler_(compiler), stub_{SC_Call, 8, 0, SC_Pop, SC_LoadV, 0, SC_RET} {
-    machine_.AllocateStack(CScriptMachineImpl::kDefaultStackBytes);
+    : m_compiler(compiler), m_stub{SC_Call, 8, 0, SC_Pop, SC_LoadV, 0, SC_RET} {
+    m_machine.AllocateStack(CScriptMachineImpl::kDefaultStackBytes);
 }
 
 CScriptEngineImpl::~CScriptEngineImpl() { Unload(); }
 
 // ---- Script function table -------------------------------------------------
 
-void CScriptEngineImpl::ClearScriptFunctions() { functions_.clear(); }
+void CScriptEngineImpl::ClearScriptFunctions() { m_functions.clear(); }
 
 bool CScriptEngineImpl::AddScriptFunction(const std::string& name, uint32_t codeOffset) {
     if (FindScriptFunction(name, nullptr)) return false;
-    functions_.emplace(ScriptNameHash(name), ScriptFunctionEntry{name, codeOffset});
+    m_functions.emplace(ScriptNameHash(name), ScriptFunctionEntry{name, codeOffset});
     return true;
 }
 
 bool CScriptEngineImpl::FindScriptFunction(const std::string& name, uint32_t* codeOffset) const {
-    auto range = functions_.equal_range(ScriptNameHash(name));
+    auto range = m_functions.equal_range(ScriptNameHash(name));
     for (auto it = range.first; it != range.second; ++it) {
         if (it->second.name == name) {
             if (codeOffset != nullptr) *codeOffset = it->second.codeOffset;
@@ -35,20 +35,20 @@ bool CScriptEngineImpl::FindScriptFunction(const std::string& name, uint32_t* co
 
 std::vector<ScriptFunctionEntry> CScriptEngineImpl::ScriptFunctions() const {
     std::vector<ScriptFunctionEntry> entries;
-    for (const auto& item : functions_) entries.push_back(item.second);
+    for (const auto& item : m_functions) entries.push_back(item.second);
     return entries;
 }
 
 // ---- Program ------------------------------------------------------------------
 
 void CScriptEngineImpl::StartProgram() {
-    machine_.SetProgram(image_.Block());
-    machine_.PushBaseFrame();
+    m_machine.SetProgram(m_image.Block());
+    m_machine.PushBaseFrame();
 }
 
 int CScriptEngineImpl::Unload() {
     ReleasePlugIns();
-    image_.Free();
+    m_image.Free();
     return 0;
 }
 
@@ -66,7 +66,7 @@ int CScriptEngineImpl::Load(const char* file) {
         if (read == kProgramFileDamaged) RuntimeLog(kFmtProgramDamaged, file ? file : "");
         return 1;
     }
-    image_ = std::move(image);
+    m_image = std::move(image);
     StartProgram();
 
     if (LoadPlugIns(symbols.dlls) != 0) return 2;
@@ -77,11 +77,11 @@ int CScriptEngineImpl::Load(const char* file) {
 }
 
 int CScriptEngineImpl::Compile(const char* file, int flags) {
-    if (compiler_ == nullptr) {
+    if (m_compiler == nullptr) {
         RuntimeLog("%s", kMsgNoCompiler);
         return kCompileNoCompiler;
     }
-    return compiler_(*this, file, flags);
+    return m_compiler(*this, file, flags);
 }
 
 // ---- Binding ------------------------------------------------------------------
@@ -90,7 +90,7 @@ int CScriptEngineImpl::Bind(const std::vector<NamespaceRef>& references, BindMod
     for (const NamespaceRef& top : references) {
         if (top.kind != REF_NAMESPACE) return -1;
         CScriptNamespace* ns = nullptr;
-        for (const auto& candidate : namespaces_) {
+        for (const auto& candidate : m_namespaces) {
             if (candidate->Name() == top.name) {
                 ns = candidate.Get();
                 break;
@@ -115,10 +115,10 @@ int CScriptEngineImpl::BindBody(CScriptNamespace& ns, const std::string& nsName,
                 if (mode == BindMode::Load) RuntimeLog(kFmtFunctionMissing, nsName.c_str(), member.name.c_str());
                 return mode == BindMode::Load ? -1 : -3;
             }
-            if (image_.Empty() || image_.TotalBytes() < 4 || member.cellOffset > image_.TotalBytes() - 4) {
+            if (m_image.Empty() || m_image.TotalBytes() < 4 || member.cellOffset > m_image.TotalBytes() - 4) {
                 return mode == BindMode::Load ? -1 : -3;
             }
-            image_.WriteWord(member.cellOffset, reinterpret_cast<uint32_t>(function));
+            m_image.WriteWord(member.cellOffset, reinterpret_cast<uint32_t>(function));
         } else {
             CScriptNamespace* nested = ns.FindNamespace(member.name);
             if (nested == nullptr) {
@@ -135,14 +135,14 @@ int CScriptEngineImpl::BindBody(CScriptNamespace& ns, const std::string& nsName,
 // ---- Namespaces ------------------------------------------------------------------
 
 int CScriptEngineImpl::GetNamespace(const std::string& name, CScriptNamespace** out) {
-    for (const auto& ns : namespaces_) {
+    for (const auto& ns : m_namespaces) {
         if (ns->Name() == name) {
             if (out != nullptr) *out = ns.Get();
             return 1;
         }
     }
-    namespaces_.push_back(SharedPtr<CScriptNamespaceImpl>(new CScriptNamespaceImpl(name)));
-    if (out != nullptr) *out = namespaces_.back().Get();
+    m_namespaces.push_back(SharedPtr<CScriptNamespaceImpl>(new CScriptNamespaceImpl(name)));
+    if (out != nullptr) *out = m_namespaces.back().Get();
     return 0;
 }
 
@@ -153,36 +153,36 @@ int CScriptEngineImpl::Call(const std::string& name, const int* args, int count,
     if (!FindScriptFunction(name, &offset)) return -1;
     if (count < 0 || (count > 0 && args == nullptr)) count = 0;
 
-    const uint32_t savedSP = machine_.SP();
-    const uint32_t savedFP = machine_.FP();
-    const uint32_t savedP = machine_.P();
-    void* const savedIP = machine_.GetIP();
+    const uint32_t savedSP = m_machine.SP();
+    const uint32_t savedFP = m_machine.FP();
+    const uint32_t savedP = m_machine.P();
+    void* const savedIP = m_machine.GetIP();
 
-    machine_.PushFrame();
-    if (count > 0) machine_.PushArray(args, count);
-    stub_[1] = 4u * static_cast<uint32_t>(count) + 8u;
-    stub_[2] = offset;
-    machine_.SetIP(stub_);
-    const int run = machine_.Run();
-    if (result != nullptr) *result = machine_.GetResult();
+    m_machine.PushFrame();
+    if (count > 0) m_machine.PushArray(args, count);
+    m_stub[1] = 4u * static_cast<uint32_t>(count) + 8u;
+    m_stub[2] = offset;
+    m_machine.SetIP(m_stub);
+    const int run = m_machine.Run();
+    if (result != nullptr) *result = m_machine.GetResult();
 
     if (run != 0) {
         // The function suspended: its frame is still on the stack. Put the
         // interrupted code back as it was.
         ShowWarning(kMsgStackMismatch);
-        machine_.SetRegisters(savedSP, savedFP, savedP);
-        machine_.SetIP(savedIP);
+        m_machine.SetRegisters(savedSP, savedFP, savedP);
+        m_machine.SetIP(savedIP);
         return run;
     }
-    machine_.PopFrame();
-    if (machine_.SP() != savedSP) {
+    m_machine.PopFrame();
+    if (m_machine.SP() != savedSP) {
         ShowWarning(kMsgStackMismatch);
-        machine_.SetRegisters(savedSP, savedFP, savedP);
-        machine_.SetIP(savedIP);
+        m_machine.SetRegisters(savedSP, savedFP, savedP);
+        m_machine.SetIP(savedIP);
     }
     return run;
 }
 
-void CScriptEngineImpl::Push(int value) { machine_.Push(value); }
+void CScriptEngineImpl::Push(int value) { m_machine.Push(value); }
 
-void CScriptEngineImpl::Pop() { machine_.Pop(); }
+void CScriptEngineImpl::Pop() { m_machine.Pop(); }

@@ -52,11 +52,11 @@ public:
     void HandOutPlugInManager(CPlugInManager* manager);
 
     // ---- For the compiler and tools --------------------------------------
-    void SetCompiler(ScriptCompileFn compiler) { compiler_ = compiler; }
+    void SetCompiler(ScriptCompileFn compiler) { m_compiler = compiler; }
 
-    CScriptMachineImpl& Machine() { return machine_; }
-    ProgramImage& Image() { return image_; }
-    const ProgramImage& Image() const { return image_; }
+    CScriptMachineImpl& Machine() { return m_machine; }
+    ProgramImage& Image() { return m_image; }
+    const ProgramImage& Image() const { return m_image; }
 
     // Empties the script function table.
     void ClearScriptFunctions();
@@ -79,30 +79,30 @@ public:
     // from last to first; the user functions whose code lies in a module
     // leave their namespaces before it goes.
     void ReleasePlugIns();
-    size_t PlugInCount() const { return modules_.size(); }
+    size_t PlugInCount() const { return m_modules.size(); }
 
     // Binds the reference tree to the namespaces: 0, -1, -2 or -3.
     int Bind(const std::vector<NamespaceRef>& references, BindMode mode);
 
     // Top-level namespaces in creation order.
-    const std::vector<SharedPtr<CScriptNamespaceImpl>>& Namespaces() const { return namespaces_; }
+    const std::vector<SharedPtr<CScriptNamespaceImpl>>& Namespaces() const { return m_namespaces; }
 
     // Names of the DLLs of the current program, in load order.
-    const std::vector<std::string>& PlugInNames() const { return moduleNames_; }
+    const std::vector<std::string>& PlugInNames() const { return m_moduleNames; }
 
 private:
     int BindBody(CScriptNamespace& ns, const std::string& topName,
                  const std::vector<NamespaceRef>& members, BindMode mode);
     void* LoadLibraryFor(const std::string& name);
 
-    ScriptCompileFn compiler_;
-    CScriptMachineImpl machine_;
-    ProgramImage image_;
-    std::multimap<int32_t, ScriptFunctionEntry> functions_;
-    std::vector<SharedPtr<CScriptNamespaceImpl>> namespaces_;
-    std::vector<void*> modules_;
-    std::vector<std::string> moduleNames_;
+    ScriptCompileFn m_compiler;
+    CScriptMachineImpl m_machine;
+    ProgramImage m_image;
+    std::multimap<int32_t, ScriptFunctionEntry> m_functions;
+    std::vector<SharedPtr<CScriptNamespaceImpl>> m_namespaces;
+    std::vector<void*> m_modules;
+    std::vector<std::string> m_moduleNames;
 
     // The host call stub (seven words) shared by every Call.
-    uint32_t stub_[7];
+    uint32_t m_stub[7];
 };

@@ -42,26 +42,26 @@ inline uint32_t RemainderWrapping(uint32_t t, uint32_t s) {
 
 }  // namespace
 
-CScriptMachineImpl::~CScriptMachineImpl() { free(allocation_); }
+CScriptMachineImpl::~CScriptMachineImpl() { free(m_allocation); }
 
 bool CScriptMachineImpl::AllocateStack(uint32_t bytes) {
-    free(allocation_);
-    allocation_ = nullptr;
-    stackSize_ = stackBottom_ = sp_ = fp_ = p_ = 0;
+    free(m_allocation);
+    m_allocation = nullptr;
+    m_stackSize = m_stackBottom = m_sp = m_fp = m_p = 0;
     bytes &= ~3u;
-    allocation_ = static_cast<uint8_t*>(calloc(1, bytes + 2 * kGuardBytes));
-    if (allocation_ == nullptr) return false;
-    stackSize_ = bytes;
-    stackBottom_ = ToAddress(allocation_ + kGuardBytes);
-    fp_ = stackBottom_;
-    sp_ = p_ = stackBottom_ + stackSize_;
+    m_allocation = static_cast<uint8_t*>(calloc(1, bytes + 2 * kGuardBytes));
+    if (m_allocation == nullptr) return false;
+    m_stackSize = bytes;
+    m_stackBottom = ToAddress(m_allocation + kGuardBytes);
+    m_fp = m_stackBottom;
+    m_sp = m_p = m_stackBottom + m_stackSize;
     return true;
 }
 
 bool CScriptMachineImpl::InStackArea(uint32_t address) const {
-    if (allocation_ == nullptr) return false;
-    uint32_t low = ToAddress(allocation_);
-    uint32_t high = low + stackSize_ + 2 * kGuardBytes;
+    if (m_allocation == nullptr) return false;
+    uint32_t low = ToAddress(m_allocation);
+    uint32_t high = low + m_stackSize + 2 * kGuardBytes;
     return address >= low && address <= high - 4;
 }
 
@@ -73,70 +73,70 @@ uint32_t CScriptMachineImpl::LoadStackWord(uint32_t address) const {
     return InStackArea(address) ? LoadWord(address) : 0;
 }
 
-void CScriptMachineImpl::SetIP(void* address) { ip_ = ToAddress(address); }
+void CScriptMachineImpl::SetIP(void* address) { m_ip = ToAddress(address); }
 
-void* CScriptMachineImpl::GetIP() { return reinterpret_cast<void*>(ip_); }
+void* CScriptMachineImpl::GetIP() { return reinterpret_cast<void*>(m_ip); }
 
 void CScriptMachineImpl::PushFrame() {
-    sp_ -= 8;
-    StoreStackWord(sp_, p_);
-    StoreStackWord(sp_ + 4, ip_);
+    m_sp -= 8;
+    StoreStackWord(m_sp, m_p);
+    StoreStackWord(m_sp + 4, m_ip);
 }
 
 void CScriptMachineImpl::PopFrame() {
-    p_ = LoadStackWord(sp_);
-    ip_ = LoadStackWord(sp_ + 4);
-    sp_ += 8;
+    m_p = LoadStackWord(m_sp);
+    m_ip = LoadStackWord(m_sp + 4);
+    m_sp += 8;
 }
 
 void CScriptMachineImpl::PushBaseFrame() {
-    sp_ -= 4;
-    StoreStackWord(sp_, 0);
-    p_ = sp_;
+    m_sp -= 4;
+    StoreStackWord(m_sp, 0);
+    m_p = m_sp;
 }
 
-void* CScriptMachineImpl::GetSP() { return reinterpret_cast<void*>(sp_); }
+void* CScriptMachineImpl::GetSP() { return reinterpret_cast<void*>(m_sp); }
 
 int CScriptMachineImpl::GetArgInt(int index) {
-    return AsInt(LoadStackWord(sp_ + 4u * static_cast<uint32_t>(index)));
+    return AsInt(LoadStackWord(m_sp + 4u * static_cast<uint32_t>(index)));
 }
 
 void* CScriptMachineImpl::GetArgPointer(int index) {
-    return reinterpret_cast<void*>(LoadStackWord(sp_ + 4u * static_cast<uint32_t>(index)));
+    return reinterpret_cast<void*>(LoadStackWord(m_sp + 4u * static_cast<uint32_t>(index)));
 }
 
 const char* CScriptMachineImpl::GetArgString(int index) {
-    return reinterpret_cast<const char*>(LoadStackWord(sp_ + 4u * static_cast<uint32_t>(index)));
+    return reinterpret_cast<const char*>(LoadStackWord(m_sp + 4u * static_cast<uint32_t>(index)));
 }
 
 void CScriptMachineImpl::Push(int value) {
-    sp_ -= 4;
-    StoreStackWord(sp_, static_cast<uint32_t>(value));
+    m_sp -= 4;
+    StoreStackWord(m_sp, static_cast<uint32_t>(value));
 }
 
 void CScriptMachineImpl::PushArray(const int* words, int count) {
     if (count <= 0) return;
-    sp_ -= 4u * static_cast<uint32_t>(count);
+    m_sp -= 4u * static_cast<uint32_t>(count);
     for (int i = 0; i < count; ++i) {
-        StoreStackWord(sp_ + 4u * static_cast<uint32_t>(i), static_cast<uint32_t>(words[i]));
+        StoreStackWord(m_sp + 4u * static_cast<uint32_t>(i), static_cast<uint32_t>(words[i]));
     }
 }
 
-void CScriptMachineImpl::Pop() { sp_ += 4; }
+void CScriptMachineImpl::Pop() { m_sp += 4; }
 
 int CScriptMachineImpl::PopN(int count) {
-    sp_ += 4u * static_cast<uint32_t>(count);
+    m_sp += 4u * static_cast<uint32_t>(count);
     return count;
 }
 
-void CScriptMachineImpl::SetProgram(void* image) { base_ = ip_ = ToAddress(image); }
+void CScriptMachineImpl::SetProgram(void* image) { m_base = m_ip = ToAddress(image); }
 
-int CScriptMachineImpl::GetResult() { return AsInt(r_); }
+int CScriptMachineImpl::GetResult() { return AsInt(m_r); }
 
 void CScriptMachineImpl::SetRegisters(uint32_t sp, uint32_t fp, uint32_t p) {
-    sp_ = sp;
-    fp_ = fp;
-    p_ = p;
+    m_sp = sp;
+    m_fp = fp;
+    m_p = p;
 }
 
 // The interpreter. IP, SP, FP and P live in locals while instructions run and
@@ -171,18 +171,18 @@ inline uint32_t StackLimit(uint32_t bottom, uint32_t fp) { return fp > bottom ? 
 __attribute__((hot, aligned(4096)))
 #endif
 int CScriptMachineImpl::Run() {
-    r_ = 0;
-    const uint32_t b = base_;
-    const uint32_t bottom = stackBottom_;
-    uint32_t ip = ip_;
-    uint32_t sp = sp_;
-    uint32_t fp = fp_;
-    uint32_t p = p_;
+    m_r = 0;
+    const uint32_t b = m_base;
+    const uint32_t bottom = m_stackBottom;
+    uint32_t ip = m_ip;
+    uint32_t sp = m_sp;
+    uint32_t fp = m_fp;
+    uint32_t p = m_p;
     uint32_t limit = StackLimit(bottom, fp);
     int result = 0;
 
-#define SYNC_OUT() (ip_ = ip, sp_ = sp, fp_ = fp, p_ = p)
-#define SYNC_IN() (ip = ip_, sp = sp_, fp = fp_, p = p_, limit = StackLimit(bottom, fp))
+#define SYNC_OUT() (m_ip = ip, m_sp = sp, m_fp = fp, m_p = p)
+#define SYNC_IN() (ip = m_ip, sp = m_sp, fp = m_fp, p = m_p, limit = StackLimit(bottom, fp))
 #define OPERAND(i) LoadWord(ip + 4u * (i))
 #define T LoadWord(sp)
 #define S LoadWord(sp + 4)
@@ -306,7 +306,7 @@ int CScriptMachineImpl::Run() {
             const uint32_t savedP = T;
             if (savedP == 0) {
                 sp += 4;
-                r_ = 0;
+                m_r = 0;
                 result = 0;
                 goto finish;
             }
@@ -322,7 +322,7 @@ int CScriptMachineImpl::Run() {
             const uint32_t savedP = S;
             if (savedP == 0) {
                 sp += 8;
-                r_ = value;
+                m_r = value;
                 result = 0;
                 goto finish;
             }

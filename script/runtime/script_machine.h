@@ -37,14 +37,14 @@ public:
     int GetResult() override;
 
     // Registers as script words (addresses), for the engine, tools and tests.
-    uint32_t Base() const { return base_; }
-    uint32_t StackSize() const { return stackSize_; }
-    uint32_t StackBottom() const { return stackBottom_; }
-    uint32_t StackTop() const { return stackBottom_ + stackSize_; }
-    uint32_t SP() const { return sp_; }
-    uint32_t IP() const { return ip_; }
-    uint32_t FP() const { return fp_; }
-    uint32_t P() const { return p_; }
+    uint32_t Base() const { return m_base; }
+    uint32_t StackSize() const { return m_stackSize; }
+    uint32_t StackBottom() const { return m_stackBottom; }
+    uint32_t StackTop() const { return m_stackBottom + m_stackSize; }
+    uint32_t SP() const { return m_sp; }
+    uint32_t IP() const { return m_ip; }
+    uint32_t FP() const { return m_fp; }
+    uint32_t P() const { return m_p; }
     void SetRegisters(uint32_t sp, uint32_t fp, uint32_t p);
 
 private:
@@ -60,14 +60,14 @@ private:
     uint32_t LoadStackWord(uint32_t address) const;
 
     // Machine state, in this order.
-    uint32_t base_ = 0;
-    uint32_t stackSize_ = 0;
-    uint32_t stackBottom_ = 0;
-    uint32_t sp_ = 0;
-    uint32_t ip_ = 0;
-    uint32_t fp_ = 0;
-    uint32_t p_ = 0;
-    uint32_t r_ = 0;
+    uint32_t m_base = 0;
+    uint32_t m_stackSize = 0;
+    uint32_t m_stackBottom = 0;
+    uint32_t m_sp = 0;
+    uint32_t m_ip = 0;
+    uint32_t m_fp = 0;
+    uint32_t m_p = 0;
+    uint32_t m_r = 0;
 
-    uint8_t* allocation_ = nullptr;  // guard + stack block + guard
+    uint8_t* m_allocation = nullptr;  // guard + stack block + guard
 };

@@ -5,19 +5,19 @@
 #include "platform/os.h"
 
 std::string* CUserFunctionImpl::GetName(std::string* name) {
-    if (name != nullptr) *name = name_;
+    if (name != nullptr) *name = m_name;
     return name;
 }
 
 std::string* CScriptNamespaceImpl::GetName(std::string* name) {
-    if (name != nullptr) *name = name_;
+    if (name != nullptr) *name = m_name;
     return name;
 }
 
 int CScriptNamespaceImpl::AddFunction(const std::string& name, UserFunctionProc function) {
     if (Find(name) != nullptr) return 1;
     void* const module = os::LibraryOfAddress(reinterpret_cast<const void*>(function));
-    members_.push_back(SharedPtr<CScriptSymbol>(new CUserFunctionImpl(name, function, module)));
+    m_members.push_back(SharedPtr<CScriptSymbol>(new CUserFunctionImpl(name, function, module)));
     return 0;
 }
 
@@ -29,13 +29,13 @@ int CScriptNamespaceImpl::AddNamespace(const std::string& name, CScriptNamespace
         return 1;
     }
     CScriptNamespaceImpl* created = new CScriptNamespaceImpl(name);
-    members_.push_back(SharedPtr<CScriptSymbol>(created));
+    m_members.push_back(SharedPtr<CScriptSymbol>(created));
     if (out != nullptr) *out = created;
     return 0;
 }
 
 CScriptSymbol* CScriptNamespaceImpl::Find(const std::string& name) {
-    for (const auto& member : members_) {
+    for (const auto& member : m_members) {
         const std::string& memberName = member->GetType() == SYMBOL_NAMESPACE
                                             ? static_cast<CScriptNamespaceImpl*>(member.Get())->Name()
                                             : static_cast<CUserFunctionImpl*>(member.Get())->Name();
@@ -56,16 +56,16 @@ CScriptNamespace* CScriptNamespaceImpl::FindNamespace(const std::string& name) {
 
 int CScriptNamespaceImpl::RemoveFunctionsOf(void* module) {
     int removed = 0;
-    for (const auto& member : members_) {
+    for (const auto& member : m_members) {
         if (member->GetType() == SYMBOL_NAMESPACE) {
             removed += static_cast<CScriptNamespaceImpl*>(member.Get())->RemoveFunctionsOf(module);
         }
     }
-    const auto end = std::remove_if(members_.begin(), members_.end(), [module](const auto& member) {
+    const auto end = std::remove_if(m_members.begin(), m_members.end(), [module](const auto& member) {
         return member->GetType() == SYMBOL_USER_FUNCTION &&
                static_cast<CUserFunctionImpl*>(member.Get())->Module() == module;
     });
-    removed += static_cast<int>(members_.end() - end);
-    members_.erase(end, members_.end());
+    removed += static_cast<int>(m_members.end() - end);
+    m_members.erase(end, m_members.end());
     return removed;
 }

@@ -15,24 +15,24 @@
 class CUserFunctionImpl final : public CUserFunction {
 public:
     CUserFunctionImpl(const std::string& name, UserFunctionProc function, void* module)
-        : name_(name), function_(function), module_(module) {}
+        : m_name(name), m_function(function), m_module(module) {}
 
     std::string* GetName(std::string* name) override;
     int GetType() override { return SYMBOL_USER_FUNCTION; }
-    UserFunctionProc GetFunction() override { return function_; }
+    UserFunctionProc GetFunction() override { return m_function; }
 
-    const std::string& Name() const { return name_; }
-    void* Module() const { return module_; }
+    const std::string& Name() const { return m_name; }
+    void* Module() const { return m_module; }
 
 private:
-    std::string name_;
-    UserFunctionProc function_;
-    void* module_;
+    std::string m_name;
+    UserFunctionProc m_function;
+    void* m_module;
 };
 
 class CScriptNamespaceImpl final : public CScriptNamespace {
 public:
-    explicit CScriptNamespaceImpl(const std::string& name) : name_(name) {}
+    explicit CScriptNamespaceImpl(const std::string& name) : m_name(name) {}
 
     std::string* GetName(std::string* name) override;
     int GetType() override { return SYMBOL_NAMESPACE; }
@@ -42,14 +42,14 @@ public:
     CUserFunction* FindFunction(const std::string& name) override;
     CScriptNamespace* FindNamespace(const std::string& name) override;
 
-    const std::string& Name() const { return name_; }
-    const std::vector<SharedPtr<CScriptSymbol>>& Members() const { return members_; }
+    const std::string& Name() const { return m_name; }
+    const std::vector<SharedPtr<CScriptSymbol>>& Members() const { return m_members; }
 
     // Removes, here and in every nested namespace, the user functions whose
     // code lives in module. Returns how many were removed.
     int RemoveFunctionsOf(void* module);
 
 private:
-    std::string name_;
-    std::vector<SharedPtr<CScriptSymbol>> members_;
+    std::string m_name;
+    std::vector<SharedPtr<CScriptSymbol>> m_members;
 };

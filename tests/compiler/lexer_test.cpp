@@ -1,4 +1,6 @@
 // Tokens, byte-level rules, push-back and line counting of the lexer.
+#include <stdint.h>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -139,6 +141,82 @@ TEST(ScriptLexer, PushBackMakesALabelLookAheadReadable) {
             EXPECT_EQ(plain.Line(), lexer.Line()) << source << " token " << i;
         }
     }
+}
+
+// A source of random pieces: names, keywords, numbers, every operator,
+// blanks and line ends (with and without carriage returns), comments,
+// strings (some unterminated, some with Shift-JIS and escapes), stray bytes
+// and the odd zero byte.
+std::string RandomSource(uint32_t& state) {
+    static const char* const kPieces[] = {
+        "name", "x1", "_y", "int", "loop", "importDll", "0", "007", "0x1F", "0x", "0x80000000", "42",
+        "!", "!=", "%", "%=", "&", "&&", "&=", "*", "*=", "+", "++", "+=", "-", "--", "-=", "->", ":", "::",
+        "<", "<=", "<<", "<<=", "=", "==", ">", ">=", ">>", ">>=", "^", "^=", "|", "|=", "||", "/", "/=",
+        "#", "$", "(", ")", "[", "]", "{", "}", ",", ";", ".", "\\", "~", "?", "@", "\x81\x40",
+        " ", " ", "  ", "\t", "\n", "\r\n", "\n\n", "// line comment\n", "/* block */", "/* \x81* */",
+        "/**/", "\"str\"", "\"a\\\"b\"", "\"\x95\\\\\"", "\"open", "\"cont\\\nued\"", "/* open",
+    };
+    const size_t count = sizeof kPieces / sizeof kPieces[0];
+    auto next = [&state]() {
+        state = state * 1103515245u + 12345u;
+        return state >> 8;
+    };
+    std::string source;
+    const int pieces = 1 + static_cast<int>(next() % 60);
+    for (int i = 0; i < pieces; ++i) {
+        const uint32_t pick = next() % (count + 2);
+        if (pick == count) {
+            source += static_cast<char>(next() & 0xFF);  // any byte, a zero byte included
+        } else if (pick == count + 1) {
+            source += "\n";
+        } else {
+            source += kPieces[pick];
+        }
+    }
+    return source;
+}
+
+// After an identifier the statement parser reads one token more and, when it
+// is no ":", goes back to the identifier. ReturnToIdentifier may hand an
+// operator out again instead of pushing back and reading again; over many
+// sources every token, its line and everything after it must be the same
+// as with PushBackToken, PushBackText and NextToken.
+TEST(ScriptLexer, ReturningToAnIdentifierEqualsPushingBackAndReadingAgain) {
+    uint32_t state = 2024;
+    int lookAheads = 0;
+    for (int round = 0; round < 6000; ++round) {
+        const std::string source = RandomSource(state);
+        CScriptLexer plain, returning;
+        plain.OpenText("t.txt", source);
+        returning.OpenText("t.txt", source);
+        auto same = [&](const char* step) {
+            const bool equal = plain.TokenKind() == returning.TokenKind() &&
+                               plain.TokenText() == returning.TokenText() && plain.Line() == returning.Line();
+            EXPECT_TRUE(equal) << step << ": " << plain.TokenKind() << " \"" << plain.TokenText() << "\" line "
+                               << plain.Line() << " against " << returning.TokenKind() << " \""
+                               << returning.TokenText() << "\" line " << returning.Line() << " in: " << source;
+            return equal;
+        };
+        for (int guard = 0; guard < 400; ++guard) {
+            plain.NextToken();
+            returning.NextToken();
+            if (!same("token")) return;
+            if (plain.TokenKind() == TK_END) break;
+            if (plain.TokenKind() != TK_IDENT) continue;
+            const std::string name = plain.TokenText();
+            plain.NextToken();
+            returning.NextToken();
+            if (!same("look-ahead")) return;
+            if (plain.TokenKind() == TK_COLON) continue;
+            plain.PushBackToken();
+            plain.PushBackText(name);
+            plain.NextToken();
+            returning.ReturnToIdentifier(name);
+            if (!same("back at the identifier")) return;
+            ++lookAheads;
+        }
+    }
+    EXPECT_GT(lookAheads, 5000);
 }
 
 TEST(ScriptLexer, PushedBackUnterminatedStringStaysAnError) {

@@ -19,9 +19,9 @@
 class TestProgram {
 public:
     TestProgram(uint32_t codeBytes, uint32_t dataBytes)
-        : code_(codeBytes / 4, 0), data_(dataBytes, 0), codeBytes_(codeBytes), dataTop_(codeBytes + dataBytes) {}
+        : m_code(codeBytes / 4, 0), m_data(dataBytes, 0), m_codeBytes(codeBytes), m_dataTop(codeBytes + dataBytes) {}
 
-    uint32_t Here() const { return static_cast<uint32_t>(pos_ * 4); }
+    uint32_t Here() const { return static_cast<uint32_t>(m_pos * 4); }
 
     // Emits one instruction; returns its offset.
     uint32_t Op(uint32_t opcode, std::initializer_list<uint32_t> operands = {}) {
@@ -30,42 +30,42 @@ public:
         for (uint32_t w : operands) Word(w);
         return at;
     }
-    void Word(uint32_t w) { code_.at(pos_++) = w; }
+    void Word(uint32_t w) { m_code.at(m_pos++) = w; }
     // Overwrites the word at a byte offset (for forward targets).
-    void Patch(uint32_t offset, uint32_t w) { code_.at(offset / 4) = w; }
+    void Patch(uint32_t offset, uint32_t w) { m_code.at(offset / 4) = w; }
 
     // Reserves bytes in the data area; returns the offset.
     uint32_t Data(uint32_t bytes) {
-        dataTop_ -= bytes;
-        return dataTop_;
+        m_dataTop -= bytes;
+        return m_dataTop;
     }
     uint32_t String(const char* text) {
         const uint32_t length = static_cast<uint32_t>(strlen(text)) + 1;
         const uint32_t at = Data(length);
-        memcpy(&data_.at(at - codeBytes_), text, length);
+        memcpy(&m_data.at(at - m_codeBytes), text, length);
         return at;
     }
-    void DataWord(uint32_t offset, uint32_t value) { memcpy(&data_.at(offset - codeBytes_), &value, 4); }
+    void DataWord(uint32_t offset, uint32_t value) { memcpy(&m_data.at(offset - m_codeBytes), &value, 4); }
 
     void Build(ProgramImage& image) const {
-        image.Allocate(codeBytes_, static_cast<uint32_t>(data_.size()));
-        if (codeBytes_ > 0) memcpy(image.Block(), code_.data(), codeBytes_);
-        if (!data_.empty()) memcpy(image.Block() + codeBytes_, data_.data(), data_.size());
+        image.Allocate(m_codeBytes, static_cast<uint32_t>(m_data.size()));
+        if (m_codeBytes > 0) memcpy(image.Block(), m_code.data(), m_codeBytes);
+        if (!m_data.empty()) memcpy(image.Block() + m_codeBytes, m_data.data(), m_data.size());
     }
 
 private:
-    std::vector<uint32_t> code_;
-    std::vector<uint8_t> data_;
-    uint32_t codeBytes_;
-    uint32_t dataTop_;
-    size_t pos_ = 0;
+    std::vector<uint32_t> m_code;
+    std::vector<uint8_t> m_data;
+    uint32_t m_codeBytes;
+    uint32_t m_dataTop;
+    size_t m_pos = 0;
 };
 
 // Collects every warning shown while it lives.
 class WarningCapture {
 public:
-    WarningCapture() { previous_ = SetWarningSink(&Sink); Shown().clear(); }
-    ~WarningCapture() { SetWarningSink(previous_); }
+    WarningCapture() { m_previous = SetWarningSink(&Sink); Shown().clear(); }
+    ~WarningCapture() { SetWarningSink(m_previous); }
     static std::vector<std::pair<std::string, std::string>>& Shown() {
         static std::vector<std::pair<std::string, std::string>> shown;
         return shown;
@@ -73,7 +73,7 @@ public:
 
 private:
     static void Sink(const char* caption, const char* text) { Shown().emplace_back(caption, text); }
-    WarningSink previous_;
+    WarningSink m_previous;
 };
 
 // Shift-JIS bytes of the runtime's texts, spelled out so the tests do not

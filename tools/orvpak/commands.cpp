@@ -2,6 +2,7 @@
 
 #include "dir_walk.h"
 #include "entry_path.h"
+#include "app/text_helpers.h"
 #include "files/pak_reader.h"
 #include "files/pak_writer.h"
 #include "platform/os.h"
@@ -140,7 +141,7 @@ int Extract(const std::vector<std::string>& args, FILE* out, FILE* err) {
     status = kExitOk;
     for (size_t i = 0; i < entries.size() && status == kExitOk; ++i) {
         const std::string& path = paths[i];
-        size_t cut = path.find_last_of("\\/");
+        const size_t cut = textutil::LastPathSeparator(path);
         if (cut != std::string::npos && !MakeDirectories(path.substr(0, cut))) {
             fprintf(err, "orvpak: cannot create the directory for %s\n", path.c_str());
             status = kExitFailed;
