@@ -13,7 +13,9 @@
 # execute 32-bit code through qemu-user (cmake/i386-run.sh), on a private
 # Xvfb. Under emulation the frame rate and frame times still show whether
 # the pacing holds; the CPU time per frame is that of the emulated engine,
-# several times what the same code takes on a real processor.
+# several times what the same code takes on a real processor. Most of it is
+# the keyboard poller: Wine 8 answers every GetAsyncKeyState with a request
+# to the wineserver, and 256 of them took about 5.7 ms per frame here.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build=${1:-$root/build/win32}
