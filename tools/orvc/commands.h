@@ -16,11 +16,16 @@ struct OrvcCommand {
 int RunCommand(int argc, char** argv);     // run_command.cpp
 int DisasmCommand(int argc, char** argv);  // disasm_command.cpp
 int CompileCommand(int argc, char** argv); // compile_command.cpp
+int BuildCommand(int argc, char** argv);   // build_command.cpp
 
 class CScriptEngineImpl;
 // Compiles a source file into engine with binding, for "run": the exit status
 // (0 compiled; errors are printed). compile_command.cpp.
 int CompileForRun(CScriptEngineImpl& engine, const char* source);
+
+// Prints the lines of "script_error.txt" (current directory) to stderr.
+// compile_errors.cpp.
+void PrintCompileErrors();
 
 // Exit statuses shared by the commands.
 constexpr int kExitOk = 0;

@@ -9,7 +9,6 @@
 #include <stdio.h>
 #include <string.h>
 
-#include <fstream>
 #include <string>
 
 #include "script/compiler/compile_driver.h"
@@ -32,23 +31,13 @@ const char* CompileFailureReason(int code, const std::string& source) {
     }
 }
 
-// Prints the lines of "script_error.txt" to stderr.
-void EchoErrors() {
-    std::ifstream in("script_error.txt", std::ios::binary);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        fprintf(stderr, "%s\n", ConsoleText(line.c_str()).c_str());
-    }
-}
-
 // Compiles source into engine: the exit status (0 when it compiled).
 int CompileInto(CScriptEngineImpl& engine, const char* command, const char* source, int flags) {
     engine.SetCompiler(&CompileScript);
     const int result = engine.Compile(source, flags);
     if (result == 0) return kExitOk;
     if (result > 0) {
-        EchoErrors();
+        PrintCompileErrors();
         fprintf(stderr, "orvc %s: %s: %d error(s)\n", command, source, result);
         return kExitCompileErrors;
     }

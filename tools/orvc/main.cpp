@@ -2,6 +2,7 @@
 //   orvc run [--frames N] FILE.ac   run a precompiled program
 //   orvc disasm FILE.ac             list the instructions and names of one
 //   orvc compile [--listing] SOURCE compile a source into SOURCE's .ac
+//   orvc build SRC_DIR OUT_DIR      make a game folder ready to run
 //
 // Each command lives in a file of its own and is listed in kCommands below.
 // The script compiler adds "compile" the same way (compile_command.cpp).
@@ -16,6 +17,7 @@ const OrvcCommand kCommands[] = {
     {"run", "run [--frames N] FILE.ac", RunCommand},
     {"disasm", "disasm FILE.ac", DisasmCommand},
     {"compile", "compile [--listing] SOURCE", CompileCommand},
+    {"build", "build SRC_DIR OUT_DIR", BuildCommand},
 };
 
 int Usage() {

@@ -1,0 +1,244 @@
+// orvc build as a game maker runs it: a copy of the tool in a folder of its
+// own (with the engine and a plug-in beside it, as in bin/), a game's source
+// folder, and the folder it makes, which the engine's own file lookup must
+// read exactly as the game needs it.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "files/pak_reader.h"
+#include "plugin/CFile.h"
+#include "script/runtime/program_image.h"
+#include "tests/files/scratch_dir.h"
+
+#if !defined(_WIN32)
+#include <sys/wait.h>
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+#if defined(_WIN32)
+const char kTool[] = "kit\\orvc.exe";
+#else
+const char kTool[] = "kit/orvc";
+#endif
+
+struct ToolResult {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+std::string Read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void Write(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path().empty() ? fs::path(".") : path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+// Runs "orvc build" + args from the copy in kit/.
+ToolResult Build(const std::string& args) {
+    const std::string command = std::string(kTool) + " build " + args + " >build_out.txt 2>build_err.txt";
+    const int raw = system(command.c_str());
+    ToolResult result;
+#if defined(_WIN32)
+    result.status = raw;
+#else
+    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+#endif
+    result.out = Read("build_out.txt");
+    result.err = Read("build_err.txt");
+    return result;
+}
+
+// The bytes the engine reads for name with out/ as its folder: the loose
+// file, else the archive of its nearest folder. "missing" when it finds
+// nothing.
+std::string EngineReads(const std::string& name) {
+    const fs::path home = fs::current_path();
+    EXPECT_TRUE(os::SetCurrentDir("out"));
+    std::string bytes = "missing";
+    CFile file;
+    if (file.OpenRead(name.c_str(), false) == CFile::kOk) {
+        bytes.assign(reinterpret_cast<const char*>(file.GetData()), file.GetSize());
+        if (file.IsOnDisk()) {
+            std::string disk(file.GetSize(), '\0');
+            file.Read(&disk[0], file.GetSize());
+            bytes = disk;
+        }
+    }
+    file.Close();
+    os::SetCurrentDir(home.string().c_str());
+    return bytes;
+}
+
+class OrvcBuild : public ScratchDirTest {
+protected:
+    void SetUp() override {
+        ScratchDirTest::SetUp();
+        fs::create_directories("kit");
+        fs::copy_file(ORVC_PATH, kTool);
+        Write("kit/Orvane.exe", "the engine");
+        Write("kit/orvdraw.dll", "the drawing plug-in");
+        Write("kit/unused.dll", "not imported");
+    }
+
+    // A game with an import of its own folder's code, a plug-in of its own,
+    // data at the top level and in folders, and files that must not ship.
+    void WriteGame() {
+        Write("game/main.orv",
+              "importDll \"orvdraw.dll\"\n"
+              "importDll \"Mine.DLL\"\n"
+              "import \"lib/consts.txt\"\n"
+              "import \"shared.orv\"\n"
+              "function main() { return LIVES + twice(2); }\n");
+        Write("game/shared.orv", "import \"lib/more.orv\"\nfunction twice(int x) { return x * 2; }\n");
+        Write("game/lib/consts.txt", "const LIVES = 3;\n");
+        Write("game/lib/more.orv", "const UNUSED = 1;\n");
+        Write("game/lib/level1.map", "level one");
+        Write("game/mine.dll", "a game's own plug-in");
+        Write("game/title.png", "title image");
+        Write("game/data/img/ship.png", "ship image");
+        Write("game/data/img/deep/boss.png", "boss image");
+        Write("game/data/readme.txt", "data readme");
+        Write("game/sound/bgm.ogg", "music");
+        Write("game/script_error.txt", "old errors");
+        Write("game/asm/main.ac_", "old listing");
+    }
+};
+
+TEST_F(OrvcBuild, MakesAFolderWhoseFilesTheEngineFinds) {
+    WriteGame();
+    const ToolResult r = Build("game out");
+    ASSERT_EQ(0, r.status) << r.err;
+    EXPECT_EQ("", r.err);
+    EXPECT_NE(std::string::npos, r.out.find("ready to run")) << r.out;
+
+    // The program, compiled, naming both plug-ins.
+    ProgramImage image;
+    ProgramSymbols symbols;
+    std::string error;
+    ASSERT_EQ(0, ReadPrecompiledFile("out/main.ac", image, symbols, error)) << error;
+    EXPECT_EQ((std::vector<std::string>{"orvdraw.dll", "mine.dll"}), symbols.dlls);
+    EXPECT_FALSE(fs::exists("game/main.ac")) << "the compile's by-product is cleaned up";
+
+    // The engine, the plug-ins (the game's own one from its folder, under the
+    // name the program gives), and nothing that was not imported.
+    EXPECT_EQ("the engine", Read("out/Orvane.exe"));
+    EXPECT_EQ("the drawing plug-in", Read("out/orvdraw.dll"));
+    EXPECT_EQ("a game's own plug-in", EngineReads("mine.dll"));
+    EXPECT_FALSE(fs::exists("out/unused.dll"));
+
+    // What the output holds: top-level data loose, each folder one archive.
+    std::vector<std::string> entries;
+    for (const fs::directory_entry& e : fs::directory_iterator("out")) entries.push_back(e.path().filename().string());
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ((std::vector<std::string>{"Orvane.exe", "data.pak", "lib.pak", "main.ac", "mine.dll", "orvdraw.dll",
+                                        "sound.pak", "title.png"}),
+              entries);
+
+    // The data as the engine reads it, with either slash and any case.
+    const struct {
+        const char* name;
+        const char* bytes;
+    } reads[] = {
+        {"title.png", "title image"},
+        {"data/img/ship.png", "ship image"},
+        {"data\\IMG\\Ship.png", "ship image"},
+        {"data/img/deep/boss.png", "boss image"},
+        {"data/readme.txt", "data readme"},
+        {"sound/bgm.ogg", "music"},
+        {"lib/level1.map", "level one"},
+        // Compiled in or only for the build: not shipped.
+        {"lib/consts.txt", "missing"},
+        {"lib/more.orv", "missing"},
+        {"shared.orv", "missing"},
+        {"main.orv", "missing"},
+        {"script_error.txt", "missing"},
+        {"asm/main.ac_", "missing"},
+    };
+    for (const auto& read : reads) EXPECT_EQ(read.bytes, EngineReads(read.name)) << read.name;
+}
+
+TEST_F(OrvcBuild, AnOutputFolderInsideTheSourceIsNotShippedAgain) {
+    WriteGame();
+    ASSERT_EQ(0, Build("game game/dist").status);
+    // A second build over the first one.
+    const ToolResult again = Build("game game/dist");
+    ASSERT_EQ(0, again.status) << again.err;
+    fs::rename("game/dist", "out");
+    EXPECT_FALSE(fs::exists("out/dist.pak"));
+    EXPECT_EQ("ship image", EngineReads("data/img/ship.png"));
+    EXPECT_FALSE(fs::exists("out/~orvc-build-marker.tmp"));
+}
+
+TEST_F(OrvcBuild, ExistingMainAcBesideTheSourceStays) {
+    WriteGame();
+    Write("game/main.ac", "kept");
+    ASSERT_EQ(0, Build("game out").status);
+    EXPECT_TRUE(fs::exists("game/main.ac"));
+    EXPECT_NE("kept", Read("out/main.ac"));
+}
+
+// Each mistake: its exit status, what stderr says, and no output folder.
+TEST_F(OrvcBuild, MistakesAreNamed) {
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        const char* args;
+        int status;
+        std::vector<std::string> says;
+    };
+    const Case cases[] = {
+        {"no main.orv", [] { Write("game/other.orv", "function main() {}\n"); }, "game out", 2,
+         {"main.orv not found", "game"}},
+        {"no such folder", [] {}, "nowhere out", 2, {"nowhere/main.orv not found"}},
+        {"compile error",
+         [] { Write("game/main.orv", "function main() {\n  return 1 +;\n}\n"); }, "game out", 1,
+         {"game/main.orv(", ") : ", "1 error(s)"}},
+        {"plug-in nowhere",
+         [] { Write("game/main.orv", "importDll \"absent.dll\"\nfunction main() { return 0; }\n"); }, "game out", 2,
+         {"\"absent.dll\"", "found neither in game nor beside orvc"}},
+        {"plug-in outside the folder",
+         [] { Write("game/main.orv", "importDll \"../up.dll\"\nfunction main() { return 0; }\n"); }, "game out", 2,
+         {"\"../up.dll\"", "cannot be shipped"}},
+        {"engine missing",
+         [] {
+             Write("game/main.orv", "function main() { return 0; }\n");
+             fs::remove("kit/Orvane.exe");
+         },
+         "game out", 2, {"Orvane.exe is missing"}},
+        {"output is the source", [] { Write("game/main.orv", "function main() { return 0; }\n"); }, "game game/.",
+         2, {"OUT_DIR must be another folder than SRC_DIR"}},
+        {"usage", [] {}, "game", 2, {"usage: orvc build SRC_DIR OUT_DIR"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all("game");
+        fs::remove_all("out");
+        Write("kit/Orvane.exe", "the engine");
+        c.prepare();
+        const ToolResult r = Build(c.args);
+        EXPECT_EQ(c.status, r.status);
+        for (const std::string& text : c.says) EXPECT_NE(std::string::npos, r.err.find(text)) << r.err;
+        EXPECT_FALSE(fs::exists("out")) << "nothing is made";
+        EXPECT_FALSE(fs::exists("game/main.ac"));
+        if (c.status == 1) {
+            EXPECT_NE(std::string::npos, Read("script_error.txt").find("game/main.orv(")) << "the compiler's file";
+        }
+    }
+}
+
+}  // namespace
