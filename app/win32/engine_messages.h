@@ -10,5 +10,8 @@ extern const char kScriptLoadFailed[];
 extern const char kCursorLoadFailed[];
 // OK/Cancel question when the window is closed while a movie plays.
 extern const char kConfirmQuit[];
+// Debug log line when a plug-in destroys an object the plug-in manager did
+// not create or has already destroyed.
+extern const char kDestroyUnknownObject[];
 
 }  // namespace engine_messages

@@ -5,6 +5,7 @@
 #include "app/app_registry.h"
 #include "app/debug_log.h"
 #include "app/win32/engine.h"
+#include "app/win32/engine_messages.h"
 #include "graphics/gdi_font.h"
 #include "graphics/image_codec.h"
 #include "graphics/image_registries.h"
@@ -16,26 +17,47 @@
 
 CPlugInManagerImpl::CPlugInManagerImpl(CEngine& engine) : m_engine(engine) {}
 
+// Objects a plug-in never destroyed stay alive: the plug-in may still hold
+// them (a codec set with SetImageCodec lives for the rest of the process).
 CPlugInManagerImpl::~CPlugInManagerImpl() {}
 
-CFrameClockTimer* CPlugInManagerImpl::CreateTimer() { return new (std::nothrow) CFrameClockTimer(); }
+template <typename T>
+T* CPlugInManagerImpl::Track(T* object) {
+    if (object == nullptr) return nullptr;
+    m_created[object] = [](void* p) { delete static_cast<T*>(p); };
+    return object;
+}
 
-void CPlugInManagerImpl::DestroyTimer(CFrameClockTimer* timer) { delete timer; }
+void CPlugInManagerImpl::Destroy(void* object) {
+    if (object == nullptr) return;
+    auto it = m_created.find(object);
+    if (it == m_created.end()) {
+        DebugLog().WriteLine(engine_messages::kDestroyUnknownObject);
+        return;
+    }
+    const Deleter deleter = it->second;
+    m_created.erase(it);
+    deleter(object);
+}
 
-CFile* CPlugInManagerImpl::CreateFile() { return new (std::nothrow) CFile(); }
+CFrameClockTimer* CPlugInManagerImpl::CreateTimer() { return Track(new (std::nothrow) CFrameClockTimer()); }
 
-void CPlugInManagerImpl::DestroyFile(CFile* file) { delete file; }
+void CPlugInManagerImpl::DestroyTimer(CFrameClockTimer* timer) { Destroy(timer); }
+
+CFile* CPlugInManagerImpl::CreateFile() { return Track(new (std::nothrow) CFile()); }
+
+void CPlugInManagerImpl::DestroyFile(CFile* file) { Destroy(file); }
 
 CImage* CPlugInManagerImpl::CreateImage() {
     CImageFactory* factory = CurrentImageFactory();
-    return factory != nullptr ? factory->CreateImage() : nullptr;
+    return factory != nullptr ? Track(factory->CreateImage()) : nullptr;
 }
 
-void CPlugInManagerImpl::DestroyImage(CImage* image) { delete image; }
+void CPlugInManagerImpl::DestroyImage(CImage* image) { Destroy(image); }
 
-CFont* CPlugInManagerImpl::CreateFont() { return new (std::nothrow) CGdiFont(); }
+CFont* CPlugInManagerImpl::CreateFont() { return Track<CFont>(new (std::nothrow) CGdiFont()); }
 
-void CPlugInManagerImpl::DestroyFont(CFont* font) { delete font; }
+void CPlugInManagerImpl::DestroyFont(CFont* font) { Destroy(font); }
 
 CDirtyRectList* CPlugInManagerImpl::GetDirtyRectList() { return &m_engine.GetDirtyRectList(); }
 
@@ -43,9 +65,11 @@ CImage* CPlugInManagerImpl::GetBackBuffer() { return m_engine.GetScreen().GetBac
 
 CScriptEngine* CPlugInManagerImpl::GetScriptEngine() { return &m_engine.GetScriptEngine(); }
 
-CImageCodec* CPlugInManagerImpl::CreateImageCodec() { return new (std::nothrow) CStandardImageCodec(); }
+CImageCodec* CPlugInManagerImpl::CreateImageCodec() {
+    return Track<CImageCodec>(new (std::nothrow) CStandardImageCodec());
+}
 
-void CPlugInManagerImpl::DestroyImageCodec(CImageCodec* codec) { delete codec; }
+void CPlugInManagerImpl::DestroyImageCodec(CImageCodec* codec) { Destroy(codec); }
 
 void CPlugInManagerImpl::SetImageCodec(CImageCodec* codec) {
     if (codec == nullptr) {

@@ -2,7 +2,11 @@
 // module. It creates engine objects in the engine's heap and gives modules
 // the engine's back buffer, dirty-rectangle list, script engine and window.
 // Plug-ins see only the table of virtual functions (plugin/CPlugInManager.h).
+// The objects it creates are tracked, so a destroy slot deletes only a live
+// object of its own making, whatever slot a plug-in uses and however often.
 #pragma once
+
+#include <map>
 
 #include "plugin/CPlugInManager.h"
 
@@ -35,5 +39,19 @@ public:
     CPlugInManagerImpl& operator=(const CPlugInManagerImpl&) = delete;
 
 private:
+    typedef void (*Deleter)(void* object);
+
+    // Remembers an object this manager made, with the deleter of its own
+    // type. Returns object.
+    template <typename T>
+    T* Track(T* object);
+    // Deletes object if this manager made it and has not deleted it yet;
+    // anything else (a second destroy, an object the engine owns, a stray
+    // pointer) is left alone and logged.
+    void Destroy(void* object);
+
     CEngine& m_engine;
+    // Every object handed out by a create slot and not yet destroyed. Any
+    // destroy slot takes any of them, as plug-ins rely on.
+    std::map<void*, Deleter> m_created;
 };

@@ -81,6 +81,46 @@ TEST_F(PlugInManagerDirect, CreatedObjectsAreFreshAndDestroyAcceptsNull) {
     });
 }
 
+// A plug-in that destroys an object twice, through the wrong kind of slot,
+// or hands back something the engine owns must not bring the engine down:
+// only live objects of the manager's own making are deleted, each once.
+TEST_F(PlugInManagerDirect, DestroySlotsDeleteOnlyLiveObjectsOfTheirOwnMaking) {
+    DeleteFileA("debug.txt");
+    int destroyed = 0;
+    WithEngine([&](CEngine& engine, CPlugInManager& manager) {
+        ASSERT_EQ(engine.GetScreen().Create(16, 8, ORV_PIXEL_BGRX32), 0);
+        CImage* image = manager.CreateImage();
+        ASSERT_NE(image, nullptr);
+        manager.DestroyImage(image);
+        manager.DestroyImage(image);  // the second time: ignored
+
+        // Any destroy slot takes any object the manager made.
+        CFile* file = manager.CreateFile();
+        ASSERT_NE(file, nullptr);
+        manager.DestroyImage(reinterpret_cast<CImage*>(file));
+        manager.DestroyFile(file);  // already gone: ignored
+
+        // The back buffer is the engine's: it stays usable.
+        CImage* backBuffer = manager.GetBackBuffer();
+        manager.DestroyImage(backBuffer);
+        EXPECT_EQ(backBuffer->GetWidth(), 16);
+        EXPECT_EQ(backBuffer->FillRect(0xFF00FF00u, nullptr), 0);
+
+        // An object the plug-in made itself is not the manager's to free.
+        ProbeCodec own(&destroyed, &destroyed);
+        manager.DestroyImageCodec(&own);
+        EXPECT_EQ(destroyed, 0);
+    });
+    // "CPlugInManager : " and then the Shift-JIS text; one line per ignored call.
+    const std::string log = ReadBytes("debug.txt");
+    size_t lines = 0;
+    for (size_t at = log.find("CPlugInManager : \x83\x76"); at != std::string::npos;
+         at = log.find("CPlugInManager : \x83\x76", at + 1)) {
+        ++lines;
+    }
+    EXPECT_EQ(lines, 4u) << log;
+}
+
 TEST_F(PlugInManagerDirect, EngineObjectsAreTheEnginesOwn) {
     WithEngine([](CEngine& engine, CPlugInManager& manager) {
         EXPECT_EQ(manager.GetDirtyRectList(), &engine.GetDirtyRectList());
