@@ -49,6 +49,7 @@ enum { kNoNamespace = 1, kNameTaken = 2 };
 ORV_PLUGIN_EXPORT int ORV_CDECL RegisterScriptNamespace(CScriptEngine* engine) {
     draw::DrawState& state = draw::State();
     state.manager = nullptr;
+    state.notReadyShown = false;
     state.handles.Reset();
     CScriptNamespace* ns = nullptr;
     engine->GetNamespace("Draw", &ns);

@@ -15,6 +15,10 @@ struct DrawState {
     CPlugInManager* manager = nullptr;
     HandleTable handles;
     WarningSink sink = nullptr;  // null: the platform's box
+    // Whether the missing manager was reported since the module registered:
+    // without the engine (a tool running the program) every call would
+    // otherwise stop on a box.
+    bool notReadyShown = false;
 };
 
 DrawState& State();

@@ -14,7 +14,11 @@ NativeCall::NativeCall(const char* name, int argc, int expected, CScriptMachine*
         code_ = kArgCount;
         return;
     }
-    if (needsManager && State().manager == nullptr) Fail(kNotReady, draw_msg::kNotReady);
+    if (needsManager && State().manager == nullptr) {
+        if (!State().notReadyShown) Warn(name_, draw_msg::kNotReady);
+        State().notReadyShown = true;
+        code_ = kNotReady;
+    }
 }
 
 CPlugInManager* NativeCall::Manager() const { return State().manager; }

@@ -221,7 +221,7 @@ TEST_F(DrawErrorsTest, LimitsThemselvesAreAccepted) {
     EXPECT_TRUE(DrawModule::Shown().empty());
 }
 
-TEST_F(DrawErrorsTest, BeforeTheManagerArrivesOnlyScreenWorks) {
+TEST_F(DrawErrorsTest, BeforeTheManagerArrivesOnlyScreenWorksAndTheReasonIsShownOnce) {
     DrawScript script;
     ASSERT_EQ(0, script.Compile("function main() {\n"
                                 "  Test::Put(Draw::Screen() > 0);\n"
@@ -230,10 +230,19 @@ TEST_F(DrawErrorsTest, BeforeTheManagerArrivesOnlyScreenWorks) {
                                 "}\n"))
         << ReadFileBytes("script_error.txt");
     script.Run(nullptr);
+    // Said once: a program run without the engine would stop on every call.
     EXPECT_EQ((std::vector<int>{1, -5, -5}), DrawScript::Put());
-    ASSERT_EQ(2u, DrawModule::Shown().size());
+    ASSERT_EQ(1u, DrawModule::Shown().size());
     EXPECT_EQ("Draw::Fill : " SJIS_NOT_READY, DrawModule::Shown()[0].second);
-    EXPECT_EQ("Draw::Load : " SJIS_NOT_READY, DrawModule::Shown()[1].second);
+
+    // A new load says it again.
+    DrawModule::Shown().clear();
+    DrawScript again;
+    ASSERT_EQ(0, again.Compile("function main() { Test::Put(Draw::Free(1)); }\n"));
+    again.Run(nullptr);
+    EXPECT_EQ(std::vector<int>{-5}, DrawScript::Put());
+    ASSERT_EQ(1u, DrawModule::Shown().size());
+    EXPECT_EQ("Draw::Free : " SJIS_NOT_READY, DrawModule::Shown()[0].second);
 }
 
 // What a script leaves behind is given back at UninitializeScript, and the
