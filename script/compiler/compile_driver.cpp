@@ -21,12 +21,15 @@ void CreateListingDirectory(const std::string& listingPath) {
 
 // Script functions in the order of the engine's table: ascending signed
 // byte sum of the name, definitions of equal sum in definition order.
-std::vector<ScriptFunctionEntry> SortedFunctions(std::vector<ScriptFunctionEntry> functions) {
-    std::stable_sort(functions.begin(), functions.end(),
-                     [](const ScriptFunctionEntry& a, const ScriptFunctionEntry& b) {
-                         return ScriptNameHash(a.name) < ScriptNameHash(b.name);
-                     });
-    return functions;
+std::vector<ScriptFunctionEntry> SortedFunctions(const std::vector<ScriptFunctionEntry>& functions) {
+    std::vector<std::pair<int32_t, size_t>> keys;  // hash, definition order
+    keys.reserve(functions.size());
+    for (size_t i = 0; i < functions.size(); ++i) keys.emplace_back(ScriptNameHash(functions[i].name), i);
+    std::sort(keys.begin(), keys.end());
+    std::vector<ScriptFunctionEntry> sorted;
+    sorted.reserve(functions.size());
+    for (const auto& key : keys) sorted.push_back(functions[key.second]);
+    return sorted;
 }
 
 }  // namespace
@@ -42,42 +45,35 @@ int CompileScript(CScriptEngineImpl& engine, const char* path, int flags) {
     engine.Unload();
     engine.ClearScriptFunctions();
 
-    // Pass 1: count the code and data bytes.
+    // One pass: code and data in buffers of their own, the listing in memory.
     DebugLog().WriteLine("pre compile");
-    uint64_t codeBytes, dataBytes;
+    CProgramBuilder builder;
+    CCompileListing listing;
+    if (flags & CF_LISTING) listing.Enable();
     {
         CScriptErrorReporter reporter;
-        CProgramBuilder builder(nullptr, 0, 0);
-        CScriptCompiler compiler(reporter, builder, nullptr);
+        CScriptCompiler compiler(reporter, builder, &listing);
         const int errors = compiler.CompileFile(source);
         if (errors != 0) return errors;
-        codeBytes = builder.CountedCodeBytes();
-        dataBytes = builder.CountedDataBytes();
     }
     DebugLog().WriteLine("");
+    DebugLog().WriteLine("compile");
 
-    // Pass 2: write the image into a block of exactly the counted size.
-    CScriptErrorReporter reporter;
+    // The image, at its final size: code, then the data area.
+    const uint64_t codeBytes = builder.CodeBytes(), dataBytes = builder.DataBytes();
     if (codeBytes + dataBytes > 0x7FFFFFFFu ||
         !engine.Image().Allocate(static_cast<uint32_t>(codeBytes), static_cast<uint32_t>(dataBytes))) {
+        CScriptErrorReporter reporter;
         reporter.SetFile(source);
         reporter.Report(orv_compiler_msg::kProgramTooLarge);
         return reporter.ErrorCount();
     }
     ProgramImage& image = engine.Image();
-    CProgramBuilder builder(image.Block(), image.CodeBytes(), image.DataBytes());
-    CCompileListing listing;
+    builder.Finish(image);
     if (flags & CF_LISTING) {
-        builder.output.listing = true;
-        builder.output.listingPath = ListingPathOf(source);
-        CreateListingDirectory(builder.output.listingPath);
-        listing.Open(builder.output.listingPath);
-    }
-    DebugLog().WriteLine("compile");
-    {
-        CScriptCompiler compiler(reporter, builder, &listing);
-        const int errors = compiler.CompileFile(source);
-        if (errors != 0) return errors;
+        const std::string listingPath = ListingPathOf(source);
+        CreateListingDirectory(listingPath);
+        listing.Write(listingPath, [&builder](uint32_t fromEnd) { return builder.DataOffset(fromEnd); });
     }
     engine.StartProgram();
 

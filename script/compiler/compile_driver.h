@@ -1,7 +1,7 @@
-// The compile driver behind CScriptEngine::Compile: two passes (the first
-// counts the image, the second writes it into a block of exactly that size),
-// then, as the flags ask, the precompiled file, the plug-in DLLs and binding,
-// and the listing.
+// The compile driver behind CScriptEngine::Compile: one pass builds the code
+// and the data, the image is then allocated at its final size and filled,
+// and, as the flags ask, the listing, the precompiled file, the plug-in DLLs
+// and binding follow.
 #pragma once
 
 #include <string>

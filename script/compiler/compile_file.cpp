@@ -8,7 +8,7 @@
 namespace msg = orv_compiler_msg;
 
 CScriptCompiler::CScriptCompiler(CScriptErrorReporter& reporter, CProgramBuilder& builder, CCompileListing* listing)
-    : m_reporter(reporter), m_builder(builder), m_listing(listing && listing->IsOpen() ? listing : nullptr) {}
+    : m_reporter(reporter), m_builder(builder), m_listing(listing && listing->Enabled() ? listing : nullptr) {}
 
 CScriptCompiler::~CScriptCompiler() = default;
 

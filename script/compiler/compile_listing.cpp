@@ -1,24 +1,31 @@
 #include "script/compiler/compile_listing.h"
 
-#include <string.h>
-
 #include "app/text_helpers.h"
 #include "include/plugin/CFile.h"
 
-CCompileListing::CCompileListing() = default;
-CCompileListing::~CCompileListing() = default;
-
-bool CCompileListing::Open(const std::string& path) {
-    m_file.reset(new CFile());
-    m_open = m_file->OpenWrite(path.c_str()) == 0;
-    if (!m_open) m_file.reset();
-    return m_open;
+void CCompileListing::DataLine(const char* format, int line, uint32_t fromEnd, const std::string& text,
+                               bool textFirst) {
+    if (!m_enabled) return;
+    m_pending.push_back(Pending{m_lines.size(), textFirst ? kTextFirst : kOffsetFirst, format, line, fromEnd, text, 0, 0});
+    m_lines.emplace_back();
 }
 
-void CCompileListing::Write(const char* text) {
-    if (!m_open) return;
-    m_file->Write(text, static_cast<OrvDword>(strlen(text)));
-    m_file->Write("\r\n", 2);
+void CCompileListing::CellLine(const char* format, int line, uint32_t fromEnd, int a, int b) {
+    if (!m_enabled) return;
+    m_pending.push_back(Pending{m_lines.size(), kCell, format, line, fromEnd, std::string(), a, b});
+    m_lines.emplace_back();
+}
+
+bool CCompileListing::WriteLines(const std::string& path) {
+    CFile file;
+    if (file.OpenWrite(path.c_str()) != 0) return false;
+    std::string text;
+    for (const std::string& line : m_lines) {
+        text += line;
+        text += "\r\n";
+    }
+    file.Write(text.data(), static_cast<OrvDword>(text.size()));
+    return true;
 }
 
 std::string ListingPathOf(const std::string& sourcePath) {

@@ -26,11 +26,19 @@ const BinaryCode kBinaryCodes[] = {
     {EN_LOGAND, SC_LogAnd, false, "%d : SC_LogAnd"}, {EN_LOGOR, SC_LogOr, false, "%d : SC_LogOr"},
 };
 
-const BinaryCode* FindBinaryCode(int nodeType) {
-    for (const BinaryCode& code : kBinaryCodes) {
-        if (code.nodeType == nodeType) return &code;
+// Node types are small numbers: one table indexed by type finds the code.
+struct BinaryCodeIndex {
+    const BinaryCode* byType[EN_MEMBER + 1] = {};
+    BinaryCodeIndex() {
+        for (const BinaryCode& code : kBinaryCodes) byType[code.nodeType] = &code;
     }
-    return nullptr;
+};
+
+const BinaryCodeIndex kBinaryCodeIndex;
+
+const BinaryCode* FindBinaryCode(int nodeType) {
+    if (nodeType < 0 || nodeType > EN_MEMBER) return nullptr;
+    return kBinaryCodeIndex.byType[nodeType];
 }
 
 int CountArguments(const ExprNode* list) {
@@ -72,9 +80,10 @@ void CScriptCompiler::EmitValue(const ExprNode* node) {
         List("%d : SC_LoadV %d", line, node->value);
         return;
     case EN_STRING: {
-        const int offset = m_builder.PoolString(node->name);
-        Emit(SC_LoadG, static_cast<uint32_t>(offset));
-        List("%d : SC_LoadG %s(offset %d)", line, node->name.c_str(), offset);
+        const uint32_t literal = m_builder.PoolString(node->name);
+        Emit(SC_LoadG);
+        m_builder.EmitDataOperand(literal);
+        if (m_listing) m_listing->DataLine("%d : SC_LoadG %s(offset %d)", line, literal, node->name, true);
         return;
     }
     case EN_CALL: {
@@ -89,10 +98,11 @@ void CScriptCompiler::EmitValue(const ExprNode* node) {
     case EN_NATIVE_CALL: {
         const int count = CountArguments(node->right.get());
         EmitArguments(node->right.get());
-        Emit(SC_CallUF, static_cast<uint32_t>(node->value));
+        Emit(SC_CallUF);
+        m_builder.EmitDataOperand(static_cast<uint32_t>(node->value));
         m_builder.EmitWord(static_cast<uint32_t>(count));
         m_builder.EmitWord(static_cast<uint32_t>(count * 4));
-        List("%d : SC_CallUF %d,%d,%d", line, node->value, count, count * 4);
+        if (m_listing) m_listing->CellLine("%d : SC_CallUF %d,%d,%d", line, static_cast<uint32_t>(node->value), count, count * 4);
         return;
     }
     case EN_ARGUMENT:
@@ -194,9 +204,13 @@ void CScriptCompiler::EmitAddress(const ExprNode* node, bool wantAddress) {
             Emit(wantAddress ? SC_LoadF : SC_LoadFM, static_cast<uint32_t>(operand));
             List(wantAddress ? "%d : SC_LoadF %d(%s)" : "%d : SC_LoadFM %d(%s)", line, operand, name);
         } else {
-            operand = symbol->value;
-            Emit(wantAddress ? SC_LoadG : SC_LoadGM, static_cast<uint32_t>(operand));
-            List(wantAddress ? "%d : SC_LoadG %d(%s)" : "%d : SC_LoadGM %d(%s)", line, operand, name);
+            const uint32_t global = static_cast<uint32_t>(symbol->value);
+            Emit(wantAddress ? SC_LoadG : SC_LoadGM);
+            m_builder.EmitDataOperand(global);
+            if (m_listing) {
+                m_listing->DataLine(wantAddress ? "%d : SC_LoadG %d(%s)" : "%d : SC_LoadGM %d(%s)", line, global,
+                                    symbol->name, false);
+            }
         }
         return;
     }

@@ -104,12 +104,10 @@ void CScriptCompiler::DeclareVariable(const std::string& name, bool global, Type
         Report(name + msg::kVariableAlreadyDeclared);
         return;
     }
-    int offset;
-    if (global) {
-        offset = m_builder.AllocateData(static_cast<uint32_t>(type->size));
-    } else {
-        offset = table.Size();
-    }
+    // A global is known by its distance from the image end (see
+    // CProgramBuilder), a local or parameter by its place in the frame.
+    const int offset =
+        global ? static_cast<int>(m_builder.AllocateData(static_cast<uint32_t>(type->size))) : table.Size();
     table.Add(name, SYM_VARIABLE, offset, type);
 }
 

@@ -55,10 +55,11 @@ struct BinaryOperatorIndex {
     }
 };
 
+const BinaryOperatorIndex kBinaryOperatorIndex;
+
 const BinaryOperator* FindBinary(int token) {
-    static const BinaryOperatorIndex index;
     if (token < 0 || token > TK_UNKNOWN) return nullptr;
-    return index.byToken[token];
+    return kBinaryOperatorIndex.byToken[token];
 }
 
 struct CompoundAssignment {
@@ -171,9 +172,13 @@ ExprPtr CScriptCompiler::ParseExpression() {
         TypeInfo* type = left ? left->type : nullptr;
         result = MakeBinary(EN_ASSIGN, std::move(left), std::move(right), type);
     } else {
+        // The compound operators are the consecutive tokens from "*=" on.
+        const int token = Tok();
         const CompoundAssignment* compound = nullptr;
-        for (const CompoundAssignment& c : kCompoundAssignments) {
-            if (c.token == Tok()) compound = &c;
+        if (token >= TK_MUL_ASSIGN && token <= TK_XOR_ASSIGN) {
+            for (const CompoundAssignment& c : kCompoundAssignments) {
+                if (c.token == token) compound = &c;
+            }
         }
         if (compound) {
             Advance();
@@ -336,7 +341,6 @@ ExprPtr CScriptCompiler::MakeVariable(const std::string& name, Symbol* symbol, i
     ExprPtr node = NewNode(EN_VARIABLE, symbol->type);
     node->symbol = symbol;
     node->scope = scope;
-    node->name = name;
     return node;
 }
 

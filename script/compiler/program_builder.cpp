@@ -4,57 +4,30 @@
 
 namespace {
 
-// Code beyond this is refused rather than counted into an overflow.
-constexpr uint32_t kMaxCodeBytes = 0x10000000u;
+// Data beyond this is refused rather than counted into an overflow.
 constexpr uint64_t kMaxDataBytes = 0x10000000u;
 
 }  // namespace
-
-CProgramBuilder::CProgramBuilder(uint8_t* block, uint32_t codeBytes, uint32_t dataBytes)
-    : m_block(block), m_codeLimit(codeBytes), m_dataTop(codeBytes + dataBytes) {}
-
-void CProgramBuilder::EmitWordSlow(uint32_t word) {
-    if (Counting()) {
-        if (m_codeBytes >= kMaxCodeBytes) {
-            m_overflow = true;
-            return;
-        }
-        m_codeBytes += 4;
-        return;
-    }
-    if (m_codeBytes + 4 > m_codeLimit) {
-        m_overflow = true;
-        return;
-    }
-    memcpy(m_block + m_codeBytes, &word, 4);
-    m_codeBytes += 4;
-}
-
-void CProgramBuilder::PatchWord(uint32_t offset, uint32_t value) {
-    if (Counting() || offset + 4 > m_codeLimit) return;
-    memcpy(m_block + offset, &value, 4);
-}
 
 void CProgramBuilder::EmitLabelReference(LabelEntry& label) {
     if (label.defined) {
         EmitWord(label.value);
         return;
     }
-    const uint32_t here = m_codeBytes;
+    const uint32_t here = CodeOffset();
     EmitWord(label.value);  // link to the previous head (0 ends the chain)
-    if (!Counting()) label.value = here;
+    label.value = here;
 }
 
 void CProgramBuilder::DefineLabel(LabelEntry& label) {
-    const uint32_t target = m_codeBytes;
-    if (!label.defined && !Counting()) {
+    const uint32_t target = CodeOffset();
+    if (!label.defined) {
         uint32_t link = label.value;
         // Every link lies inside the code written so far, each one earlier
         // than the one before, so the walk ends.
-        while (link != 0 && link + 4 <= m_codeBytes) {
-            uint32_t next;
-            memcpy(&next, m_block + link, 4);
-            memcpy(m_block + link, &target, 4);
+        while (link != 0 && link / 4 < m_code.size()) {
+            const uint32_t next = m_code[link / 4];
+            m_code[link / 4] = target;
             if (next >= link) break;
             link = next;
         }
@@ -63,32 +36,23 @@ void CProgramBuilder::DefineLabel(LabelEntry& label) {
     label.value = target;
 }
 
-int CProgramBuilder::AllocateData(uint32_t size) {
-    if (Counting()) {
-        m_dataBytes += size;
-        if (m_dataBytes > kMaxDataBytes) m_overflow = true;
-        return -1;
-    }
-    if (size > m_dataTop - m_codeLimit) {
+uint32_t CProgramBuilder::AllocateData(uint32_t size) {
+    m_dataBytes += size;
+    if (m_dataBytes > kMaxDataBytes) {
         m_overflow = true;
-        return static_cast<int>(m_dataTop);
+        return m_dataUsed;
     }
-    m_dataTop -= size;
-    return static_cast<int>(m_dataTop);
+    m_dataUsed += size;
+    return m_dataUsed;
 }
 
-int CProgramBuilder::PoolString(const std::string& text) {
+uint32_t CProgramBuilder::PoolString(const std::string& text) {
     auto it = m_strings.find(text);
     if (it != m_strings.end()) return it->second;
-    const uint32_t size = static_cast<uint32_t>(text.size()) + 1;
-    int offset = AllocateData(size);
-    if (Counting()) {
-        offset = 0;
-    } else if (!m_overflow) {
-        memcpy(m_block + offset, text.c_str(), size);
-    }
-    m_strings[text] = offset;
-    return offset;
+    const uint32_t fromEnd = AllocateData(static_cast<uint32_t>(text.size()) + 1);
+    it = m_strings.emplace(text, fromEnd).first;
+    m_stringData.emplace_back(fromEnd, &it->first);
+    return fromEnd;
 }
 
 int CProgramBuilder::ResolveNative(const std::vector<std::string>& path) {
@@ -114,16 +78,48 @@ int CProgramBuilder::ResolveNative(const std::vector<std::string>& path) {
     for (NamespaceRef& ref : *members) {
         if (ref.name != path.back()) continue;
         if (ref.kind != REF_FUNCTION) return -1;
-        if (Counting()) AllocateData(4);  // the first pass counts every call site
+        // Every call site counts a cell in the data area's size, but calls
+        // of one function share its cell.
+        m_dataBytes += 4;
+        if (m_dataBytes > kMaxDataBytes) m_overflow = true;
         return static_cast<int>(ref.cellOffset);
     }
     NamespaceRef ref;
     ref.name = path.back();
     ref.kind = REF_FUNCTION;
-    const int offset = AllocateData(4);
-    ref.cellOffset = Counting() ? 0u : static_cast<uint32_t>(offset);
+    ref.cellOffset = AllocateData(4);  // its distance from the end until Finish
     members->push_back(ref);
     return static_cast<int>(ref.cellOffset);
+}
+
+void CProgramBuilder::EmitDataOperand(uint32_t fromEnd) {
+    m_dataOperands.push_back(static_cast<uint32_t>(m_code.size()));
+    EmitWord(fromEnd);
+}
+
+namespace {
+
+void FinishCells(std::vector<NamespaceRef>& members, const CProgramBuilder& builder) {
+    for (NamespaceRef& ref : members) {
+        if (ref.kind == REF_FUNCTION) {
+            ref.cellOffset = builder.DataOffset(ref.cellOffset);
+        } else {
+            FinishCells(ref.members, builder);
+        }
+    }
+}
+
+}  // namespace
+
+void CProgramBuilder::Finish(ProgramImage& image) {
+    for (uint32_t index : m_dataOperands) {
+        if (index < m_code.size()) m_code[index] = DataOffset(m_code[index]);
+    }
+    if (!m_code.empty()) memcpy(image.Block(), m_code.data(), m_code.size() * 4);
+    for (const auto& item : m_stringData) {
+        memcpy(image.Block() + DataOffset(item.first), item.second->c_str(), item.second->size() + 1);
+    }
+    FinishCells(output.symbols.namespaces, *this);
 }
 
 int CProgramBuilder::NewInnerLabel() {
@@ -146,12 +142,12 @@ int CProgramBuilder::DefineFunction(const std::string& name, int parameterCount)
         FunctionEntry added;
         added.name = name;
         added.target.defined = true;
-        added.target.value = m_codeBytes;
+        added.target.value = CodeOffset();
         added.parameterCount = parameterCount;
         m_functionIndex[name] = m_functions.size();
         m_functions.push_back(added);
     }
-    output.symbols.functions.push_back(ScriptFunctionEntry{name, m_codeBytes});
+    output.symbols.functions.push_back(ScriptFunctionEntry{name, CodeOffset()});
     return 0;
 }
 

@@ -1,8 +1,9 @@
-// CProgramBuilder: the tables of one compile pass and the program image being
-// written. In the first pass nothing is written: every code word adds 4 to
-// the code byte count and every data allocation adds to the data byte count.
-// In the second pass code is written upward from the image start and data is
-// carved downward from its end, inside a block of exactly the counted size.
+// CProgramBuilder: the tables of the compile pass and the program being
+// written, in one pass. Code grows upward from offset 0 in a buffer of its
+// own; data is carved downward from the end of the image, whose size is
+// known only when the pass is over. So every data item is known by its
+// distance from the image end, and every code word that names one is
+// recorded and patched when the image is built (Finish).
 #pragma once
 
 #include <stdint.h>
@@ -36,11 +37,10 @@ struct FunctionEntry {
     std::vector<CallSite> callSites;
 };
 
-// What a pass produces besides the image.
+// What the pass produces besides the image.
 struct CompileOutput {
-    bool listing = false;
-    std::string listingPath;
     // Script functions in order of definition, native references, DLL names.
+    // The cell offsets of the native references are final after Finish.
     ProgramSymbols symbols;
 };
 
@@ -48,38 +48,42 @@ class CProgramBuilder {
 public:
     static constexpr int kMaxLoopDepth = 32;
 
-    // block == nullptr: first pass (counting only).
-    CProgramBuilder(uint8_t* block, uint32_t codeBytes, uint32_t dataBytes);
-
-    bool Counting() const { return m_block == nullptr; }
+    CProgramBuilder() = default;
+    CProgramBuilder(const CProgramBuilder&) = delete;
+    CProgramBuilder& operator=(const CProgramBuilder&) = delete;
 
     // ---- Code ----
     void EmitWord(uint32_t word) {
-        if (!Counting() && m_codeBytes + 4 <= m_codeLimit) {
-            memcpy(m_block + m_codeBytes, &word, 4);
-            m_codeBytes += 4;
-            return;
+        if (m_code.size() < kMaxCodeWords) {
+            m_code.push_back(word);
+        } else {
+            m_overflow = true;
         }
-        EmitWordSlow(word);
     }
-    uint32_t CodeOffset() const { return m_codeBytes; }
-    // Overwrites a code word written earlier (second pass only).
-    void PatchWord(uint32_t offset, uint32_t value);
+    uint32_t CodeOffset() const { return static_cast<uint32_t>(m_code.size() * 4); }
+    // Overwrites a code word written earlier.
+    void PatchWord(uint32_t offset, uint32_t value) {
+        if (offset / 4 < m_code.size()) m_code[offset / 4] = value;
+    }
     // Emits the operand word of a reference to label.
     void EmitLabelReference(LabelEntry& label);
     // Defines label at the current code offset and patches its chain.
     void DefineLabel(LabelEntry& label);
 
     // ---- Data ----
-    // Reserves size bytes at the data top: the offset from the image start
-    // (second pass), or -1 (first pass).
-    int AllocateData(uint32_t size);
-    // Offset of the pooled copy of a string literal (0 in the first pass).
-    int PoolString(const std::string& text);
-    // Cell offset of the native function named by path (namespaces, then the
+    // Data items are named by their distance from the image end to their
+    // first byte; DataOffset turns one into the offset from the image start
+    // once the image size is known.
+    // Reserves size bytes below the data allocated so far.
+    uint32_t AllocateData(uint32_t size);
+    // The pooled copy of a string literal (text and a zero byte).
+    uint32_t PoolString(const std::string& text);
+    // The cell of the native function named by path (namespaces, then the
     // function), or -1 when that name is used by a namespace, -2 when a
     // namespace on the path is used by a function.
     int ResolveNative(const std::vector<std::string>& path);
+    // Emits an operand word naming a data item.
+    void EmitDataOperand(uint32_t fromEnd);
 
     // ---- Inner labels ----
     int NewInnerLabel();
@@ -101,23 +105,35 @@ public:
     TypeInfo* intType = nullptr;
     CompileOutput output;
 
-    // True once the image ran out of room (code and data met): the pass fails.
+    // True once the code or the data grew beyond what an image may hold: the
+    // pass fails.
     bool Overflowed() const { return m_overflow; }
-    uint64_t CountedCodeBytes() const { return m_codeBytes; }
-    uint64_t CountedDataBytes() const { return m_dataBytes; }
+
+    // ---- The image ----
+    uint32_t CodeBytes() const { return CodeOffset(); }
+    // The data area's size. Every call site of a native function counts a
+    // cell, although calls of one function share one: the area keeps that
+    // room, unused, between the code and the data.
+    uint32_t DataBytes() const { return static_cast<uint32_t>(m_dataBytes); }
+    // Offset from the image start of the data item fromEnd, in an image of
+    // CodeBytes() + DataBytes().
+    uint32_t DataOffset(uint32_t fromEnd) const { return CodeBytes() + DataBytes() - fromEnd; }
+    // Fills image (allocated with CodeBytes() and DataBytes()): the code with
+    // every data operand patched, the string literals, and the final cell
+    // offsets in output.
+    void Finish(ProgramImage& image);
 
 private:
-    // EmitWord in the first pass and when the code area is full.
-    void EmitWordSlow(uint32_t word);
+    static constexpr size_t kMaxCodeWords = 0x10000000u / 4;
 
-    uint8_t* m_block;
-    uint32_t m_codeLimit;   // second pass: code area size
-    uint32_t m_dataTop;     // second pass: offset of the lowest used data byte
-    uint32_t m_codeBytes = 0;
-    uint64_t m_dataBytes = 0;
+    std::vector<uint32_t> m_code;
+    uint64_t m_dataBytes = 0;   // counted as described at DataBytes
+    uint32_t m_dataUsed = 0;    // allocated, from the end down
     bool m_overflow = false;
+    std::vector<uint32_t> m_dataOperands;  // code word indexes
+    std::vector<std::pair<uint32_t, const std::string*>> m_stringData;  // distance from the end, text
     std::vector<LabelEntry> m_innerLabels;
     std::vector<FunctionEntry> m_functions;
     std::unordered_map<std::string, size_t> m_functionIndex;
-    std::unordered_map<std::string, int> m_strings;
+    std::unordered_map<std::string, uint32_t> m_strings;
 };
