@@ -5,9 +5,13 @@
 #   make host    the host preset alone (Linux -m32, ASan + UBSan)
 #   make win32   the win32 preset alone (i686 MinGW-w64, tests under Wine)
 #   make deps    only scripts/deps.sh
-#   make run     build and run a game program: PROGRAM (default
-#                examples/primes/main.orv, a source or a precompiled .ac)
-#                with the Windows orvc.exe under Wine
+#   make run     build the win32 preset and play the demo game
+#                (examples/demo, built with orvc build into build/run/game)
+#                with Orvane.exe under Wine; without a display, a few
+#                seconds under Xvfb with screenshots in build/run/.
+#                GAME=dir plays another game source folder (main.orv) or
+#                game folder (main.ac); PROGRAM=file runs a program with
+#                orvc.exe run instead (examples/primes/main.orv, say)
 #
 # JOBS sets the build and test parallelism (default: number of cores).
 
@@ -15,7 +19,8 @@ JOBS ?= $(shell nproc)
 
 .PHONY: test host win32 deps run build-host build-win32
 
-PROGRAM ?= examples/primes/main.orv
+GAME ?=
+PROGRAM ?=
 
 test: deps
 	@status=0; start=$$(date +%s); \
@@ -37,8 +42,12 @@ deps:
 	scripts/deps.sh
 
 run: deps build-win32
+ifneq ($(PROGRAM),)
 	@echo "make run: orvc.exe run $(PROGRAM) (Windows build, under Wine)"
 	@cmake/wine-run.sh build/win32/bin/orvc.exe run "$(PROGRAM)"
+else
+	@BUILD=build/win32 OUT=build/run examples/demo/play.sh "$(GAME)"
+endif
 
 build-host:
 	cmake --preset host
