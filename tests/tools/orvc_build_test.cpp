@@ -17,7 +17,12 @@
 #include "script/runtime/program_image.h"
 #include "tests/files/scratch_dir.h"
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <windows.h>
+
+#include "graphics/dib_image.h"
+#include "graphics/image_codec.h"
+#else
 #include <sys/wait.h>
 #endif
 
@@ -240,5 +245,84 @@ TEST_F(OrvcBuild, MistakesAreNamed) {
         }
     }
 }
+
+#if defined(_WIN32) && defined(ORVANE_PATH)
+// Runs program (in its own folder) and waits up to ms for it to end; the
+// exit code, or -1 when it did not end in time (it is then stopped).
+int RunAndWait(const std::string& program, DWORD ms) {
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    std::string command = "\"" + program + "\"";
+    const std::string folder = fs::path(program).parent_path().string();
+    if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup,
+                        &process)) {
+        return -2;
+    }
+    DWORD code = static_cast<DWORD>(-1);
+    if (WaitForSingleObject(process.hProcess, ms) == WAIT_OBJECT_0) {
+        GetExitCodeProcess(process.hProcess, &code);
+    } else {
+        TerminateProcess(process.hProcess, 1);
+        WaitForSingleObject(process.hProcess, 5000);
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return static_cast<int>(code);
+}
+
+// The whole way: a game that draws with orvdraw.dll an image it loads from
+// the archive orvc build made, built with the real engine and plug-in, runs
+// in the built folder and saves what its screen shows.
+TEST_F(OrvcBuild, TheBuiltFolderRunsInTheEngine) {
+    fs::remove("kit/Orvane.exe");
+    fs::remove("kit/orvdraw.dll");
+    fs::copy_file(ORVANE_PATH, "kit/Orvane.exe");
+    fs::copy_file(ORVDRAW_PATH, "kit/orvdraw.dll");
+    fs::create_directories("game/data/img");
+    fs::copy_file(DRAW_ORV_PATH, "game/draw.orv");
+    CDIBImage tile;
+    ASSERT_EQ(0, tile.Create(8, 4, ORV_PIXEL_BGR24));
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 8; ++x) tile.SetPixel(static_cast<OrvColor>(0x102030 * (x + 1) + 0x0F * y), x, y);
+    }
+    ASSERT_EQ(0, CStandardImageCodec().Save(&tile, "game/data/img/tile.png"));
+    Write("game/main.orv",
+          "importDll \"orvdraw.dll\"\n"
+          "import \"draw.orv\"\n"
+          "function Initialize() { Window::SetSize(64, 48); }\n"
+          "function main() {\n"
+          "  int scr, tile;\n"
+          "  scr = Draw::Screen();\n"
+          "  tile = Draw::Load(\"data/img/tile.png\");\n"
+          "  Draw::Fill(scr, 0, 0, 64, 48, 0x405060, DRAW_COPY);\n"
+          "  Draw::BlitStretch(scr, 4, 6, 16, 8, tile, 0, 0, 8, 4, DRAW_COPY);\n"
+          "  Draw::Save(scr, \"shot.bmp\");\n"
+          "  Window::Exit();\n"
+          "  suspend;\n"
+          "}\n");
+    const ToolResult r = Build("game out");
+    ASSERT_EQ(0, r.status) << r.err;
+    ASSERT_FALSE(fs::exists("out/data")) << "the image is only in the archive";
+
+    ASSERT_EQ(0, RunAndWait(fs::absolute("out/Orvane.exe").string(), 120000)) << Read("out/debug.txt");
+    CDIBImage shot;
+    ASSERT_EQ(0, CStandardImageCodec().LoadFile(&shot, "out/shot.bmp"));
+    EXPECT_EQ(64, shot.GetWidth());
+    EXPECT_EQ(48, shot.GetHeight());
+    const struct {
+        int x, y;
+        OrvColor colour;
+    } expected[] = {
+        {0, 0, 0x405060}, {4, 6, 0x102030}, {5, 7, 0x102030}, {19, 13, 0x102030 * 8 + 0x0F * 3},
+        {20, 6, 0x405060}, {4, 14, 0x405060}, {63, 47, 0x405060},
+    };
+    for (const auto& e : expected) {
+        OrvColor colour = 1;
+        EXPECT_EQ(0, shot.GetPixel(&colour, e.x, e.y));
+        EXPECT_EQ(e.colour, colour) << e.x << ", " << e.y;
+    }
+}
+#endif
 
 }  // namespace
