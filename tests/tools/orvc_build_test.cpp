@@ -115,6 +115,7 @@ protected:
         Write("game/lib/level1.map", "level one");
         Write("game/mine.dll", "a game's own plug-in");
         Write("game/title.png", "title image");
+        Write("game/Orvane.exe", "an old engine");
         Write("game/data/img/ship.png", "ship image");
         Write("game/data/img/deep/boss.png", "boss image");
         Write("game/data/readme.txt", "data readme");

@@ -197,7 +197,9 @@ int BuildCommand(int argc, char** argv) {
         }
     }
 
+    // The engine shipped is orvc's, even if the source holds a copy.
     std::vector<std::string> excluded = ImportedNames(mainPath, src);
+    excluded.push_back(kEngineName);
     for (const PlugIn& p : plugIns) excluded.push_back(p.shipped);
     const GameFiles plan = PlanGameFiles(names, excluded, outInside);
 
@@ -230,7 +232,8 @@ int BuildCommand(int argc, char** argv) {
         }
         error = pak::WriteArchive(orvpak::JoinPath(out, archive.name), pak::Layout::kVariable, files);
         if (!error.empty()) return Fail(error);
-        shipped.push_back(archive.name + " (" + std::to_string(files.size()) + " files from " + archive.folder + ")");
+        shipped.push_back(archive.name + " (" + std::to_string(files.size()) + (files.size() == 1 ? " file" : " files") +
+                          " from " + archive.folder + ")");
     }
 
     printf("orvc build: %s is ready to run:\n", ConsoleText(out.c_str()).c_str());
