@@ -14,6 +14,7 @@ import shutil
 import subprocess
 import sys
 import time
+from pathlib import Path
 
 from harness.env import REPO, HarnessError
 from harness.game import Game, GameFolder
@@ -84,8 +85,12 @@ def build_game(env, checks):
 
 
 def audio_to_file(env):
-    """ALSA's default device writes what Wine plays to a file (raw samples),
-    as the tests declared AUDIO have it."""
+    """ALSA's default device writes what Wine plays to a file (raw samples):
+    the file sink the test run set up ($ORV_AUDIO_OUT), else one of the
+    scenario's own, as the tests declared AUDIO have it."""
+    given = os.environ.get("ORV_AUDIO_OUT")
+    if given and os.environ.get("ALSA_CONFIG_PATH"):
+        return Path(given)
     out = env.work / "demo-audio-out.raw"
     conf = env.work / "demo-asound.conf"
     conf.write_text("pcm.!default {\n  type file\n  slave.pcm { type null }\n"
