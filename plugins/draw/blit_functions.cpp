@@ -12,6 +12,24 @@ namespace {
 
 // What every image-onto-image function does once its arguments are read:
 // the checks the rasteriser cannot make, the drawing, the dirty rectangle.
+// The part of the destination (x, y, w, h) that a draw of the source
+// rectangle (sx, sy, sw, sh) changes. Unscaled, only the part of the source
+// rectangle that lies on the source image is drawn, and the destination
+// shrinks with it; a stretch draws nothing unless its source lies inside.
+OrvRect ChangedArea(int x, int y, int w, int h, CImage* src, int sx, int sy, int sw, int sh) {
+    OrvRect area = RectOf(x, y, w, h);
+    if (w != sw || h != sh) return area;
+    const long long cutLeft = sx < 0 ? -static_cast<long long>(sx) : 0;
+    const long long cutTop = sy < 0 ? -static_cast<long long>(sy) : 0;
+    const long long overRight = static_cast<long long>(sx) + sw - src->GetWidth();
+    const long long overBottom = static_cast<long long>(sy) + sh - src->GetHeight();
+    area.left = ClampCoord(area.left + cutLeft);
+    area.top = ClampCoord(area.top + cutTop);
+    if (overRight > 0) area.right = ClampCoord(area.right - overRight);
+    if (overBottom > 0) area.bottom = ClampCoord(area.bottom - overBottom);
+    return area;
+}
+
 // The source rectangle is (sx, sy, sw, sh); the destination (x, y, w, h).
 int DrawChecked(NativeCall& call, CImage* dst, bool toScreen, int x, int y, int w, int h, CImage* src, int sx,
                 int sy, int sw, int sh, int mode) {
@@ -21,7 +39,7 @@ int DrawChecked(NativeCall& call, CImage* dst, bool toScreen, int x, int y, int 
     if (src == dst) return call.Fail(kBadValue, draw_msg::kSelfDraw);
     const OrvSize size = {w, h};
     const int result = DrawImage(dst, x, y, size, src, RectOf(sx, sy, sw, sh), mode);
-    if (result == kOk && toScreen) MarkDirty(call.Manager(), dst, RectOf(x, y, w, h));
+    if (result == kOk && toScreen) MarkDirty(call.Manager(), dst, ChangedArea(x, y, w, h, src, sx, sy, sw, sh));
     return result;
 }
 

@@ -162,14 +162,14 @@ TEST_F(DrawFunctionsTest, EachFunctionDrawsWhatTheRasteriserDrawsAndMarksItsRect
              return V{s.Blend(10, 3, &size, &sp, &part, nullptr)};
          },
          {Rc(10, 3, 16, 8)}},
-        {"part reaching outside the source",
+        {"part reaching outside the source: only what lies on it is drawn and marked",
          "Test::Put(Draw::BlitPart(scr, 10, 3, sprite, 8, -2, 9, 6, DRAW_COPY));",
          [&](CDIBImage& s) {
              const OrvRect part = Rc(8, -2, 17, 4);
              const OrvSize size = Sz(9, 6);
              return V{s.Copy(10, 3, &size, &sp, &part, nullptr)};
          },
-         {Rc(10, 3, 19, 9)}},
+         {Rc(10, 5, 14, 9)}},
         {"stretched up", "Test::Put(Draw::BlitStretch(scr, 3, 4, 30, 25, sprite, 1, 1, 10, 8, DRAW_ALPHA));",
          [&](CDIBImage& s) {
              const OrvRect part = Rc(1, 1, 11, 9);
