@@ -5,6 +5,7 @@
 #   make host    the host preset alone (Linux -m32, ASan + UBSan)
 #   make win32   the win32 preset alone (i686 MinGW-w64, tests under Wine)
 #   make deps    only scripts/deps.sh
+#   make fuzz    fuzz every loader for FUZZ_SECONDS (fuzz/Makefile)
 #   make run     build the win32 preset and play the demo game
 #                (examples/demo, built with orvc build into build/run/game)
 #                with Orvane.exe under Wine; without a display, a few
@@ -56,3 +57,6 @@ build-host:
 build-win32:
 	cmake --preset win32
 	cmake --build --preset win32 -j$(JOBS)
+
+# make fuzz FUZZ_SECONDS=N, make fuzz-replay: the loaders' fuzz harnesses.
+include fuzz/Makefile

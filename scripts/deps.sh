@@ -74,6 +74,7 @@ PACKAGES=(
   zlib1g-dev:i386 libpixman-1-dev:i386
   xz-utils bzip2 sox x11-utils python3
   ninja-build python3-venv libglib2.0-dev zlib1g-dev libpixman-1-dev
+  clang libclang-rt-14-dev libpng-dev libjpeg62-turbo-dev libvorbis-dev
 )
 installed=$(dpkg-query -W -f='${Package}:${Architecture} ${db:Status-Abbrev}\n' 2>/dev/null \
   | awk '$2 == "ii" { print $1 }')

@@ -11,3 +11,14 @@ CEngineImageFactory::CEngineImageFactory() {
 CEngineImageFactory::~CEngineImageFactory() {
     if (ImageFactoryRegistry().Get().Get() == this) ImageFactoryRegistry().Set(SharedPtr<CImageFactory>());
 }
+
+void CEngineImageFactory::SetCreateObserver(CreateObserver observer, void* context) {
+    m_observer = observer;
+    m_observerContext = context;
+}
+
+CImage* CEngineImageFactory::CreateImage() {
+    CImage* image = CImageFactory::CreateImage();
+    if (image != nullptr && m_observer != nullptr) m_observer(m_observerContext, image);
+    return image;
+}

@@ -13,6 +13,17 @@ public:
     // so nothing finds a factory that is gone.
     ~CEngineImageFactory() override;
 
+    // Every image the engine makes on this thread (for plug-ins, for fonts'
+    // rendered text, for codecs' loaded images) is also reported to the
+    // observer, so the plug-in manager knows which ones it may delete.
+    typedef void (*CreateObserver)(void* context, CImage* image);
+    void SetCreateObserver(CreateObserver observer, void* context);
+    CImage* CreateImage() override;
+
     CEngineImageFactory(const CEngineImageFactory&) = delete;
     CEngineImageFactory& operator=(const CEngineImageFactory&) = delete;
+
+private:
+    CreateObserver m_observer = nullptr;
+    void* m_observerContext = nullptr;
 };

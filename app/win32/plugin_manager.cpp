@@ -5,6 +5,7 @@
 #include "app/app_registry.h"
 #include "app/debug_log.h"
 #include "app/win32/engine.h"
+#include "app/win32/engine_image_factory.h"
 #include "app/win32/engine_messages.h"
 #include "graphics/gdi_font.h"
 #include "graphics/image_codec.h"
@@ -15,11 +16,23 @@
 #undef CreateFile
 #undef CreateFont
 
-CPlugInManagerImpl::CPlugInManagerImpl(CEngine& engine) : m_engine(engine) {}
+// Images reach plug-ins not only from CreateImage but also from fonts
+// (Render) and codecs (LoadNew), all made by the thread's engine factory:
+// each is tracked as the manager's own, so a plug-in frees it through a
+// destroy slot.
+CPlugInManagerImpl::CPlugInManagerImpl(CEngine& engine) : m_engine(engine) {
+    m_factory = dynamic_cast<CEngineImageFactory*>(CurrentImageFactory());
+    if (m_factory != nullptr) {
+        m_factory->SetCreateObserver(
+            [](void* self, CImage* image) { static_cast<CPlugInManagerImpl*>(self)->Track(image); }, this);
+    }
+}
 
 // Objects a plug-in never destroyed stay alive: the plug-in may still hold
 // them (a codec set with SetImageCodec lives for the rest of the process).
-CPlugInManagerImpl::~CPlugInManagerImpl() {}
+CPlugInManagerImpl::~CPlugInManagerImpl() {
+    if (m_factory != nullptr) m_factory->SetCreateObserver(nullptr, nullptr);
+}
 
 template <typename T>
 T* CPlugInManagerImpl::Track(T* object) {
@@ -31,6 +44,8 @@ T* CPlugInManagerImpl::Track(T* object) {
 void CPlugInManagerImpl::Destroy(void* object) {
     if (object == nullptr) return;
     auto it = m_created.find(object);
+    // The back buffer comes from the same factory but is the screen's.
+    if (object == static_cast<void*>(GetBackBuffer())) it = m_created.end();
     if (it == m_created.end()) {
         DebugLog().WriteLine(engine_messages::kDestroyUnknownObject);
         return;

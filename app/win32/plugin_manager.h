@@ -11,6 +11,7 @@
 #include "plugin/CPlugInManager.h"
 
 class CEngine;
+class CEngineImageFactory;
 
 class CPlugInManagerImpl final : public CPlugInManager {
 public:
@@ -51,6 +52,8 @@ private:
     void Destroy(void* object);
 
     CEngine& m_engine;
+    // The thread's engine factory, which reports every image it makes.
+    CEngineImageFactory* m_factory = nullptr;
     // Every object handed out by a create slot and not yet destroyed. Any
     // destroy slot takes any of them, as plug-ins rely on.
     std::map<void*, Deleter> m_created;

@@ -106,6 +106,15 @@ TEST_F(PlugInManagerDirect, DestroySlotsDeleteOnlyLiveObjectsOfTheirOwnMaking) {
         EXPECT_EQ(backBuffer->GetWidth(), 16);
         EXPECT_EQ(backBuffer->FillRect(0xFF00FF00u, nullptr), 0);
 
+        // Text a plug-in's font rendered comes from the engine's factory:
+        // the plug-in frees it through the manager like its own images.
+        CFont* font = manager.CreateFont();
+        ASSERT_NE(font, nullptr);
+        CImage* text = font->Render("A");
+        ASSERT_NE(text, nullptr);
+        manager.DestroyImage(text);
+        manager.DestroyFont(font);
+
         // An object the plug-in made itself is not the manager's to free.
         ProbeCodec own(&destroyed, &destroyed);
         manager.DestroyImageCodec(&own);
