@@ -15,6 +15,8 @@ namespace {
 
 struct Consts {
     __m128i zero, c255, rgb, alpha;
+    __m128i alphaOne, alphaHigh;  // 1 in the alpha byte; the alpha byte's upper seven bits
+    __m128i even, green;          // the even bytes; the green byte
     __m128i color16;  // the colour's channels on 16-bit lanes (alpha lane 0)
     __m128i color8;   // the colour's channels as bytes (alpha byte 0)
     __m128i k16;      // the opacity on every lane
@@ -23,6 +25,10 @@ struct Consts {
 inline Consts MakeConsts(const RowArgs& a) {
     Consts c;
     c.zero = _mm_setzero_si128();
+    c.alphaOne = _mm_set1_epi32(0x01000000);
+    c.alphaHigh = _mm_set1_epi32(static_cast<int>(0xFE000000u));
+    c.even = _mm_set1_epi32(0x00FF00FF);
+    c.green = _mm_set1_epi32(0x0000FF00);
     c.c255 = _mm_set1_epi16(255);
     c.rgb = _mm_set1_epi32(0x00FFFFFF);
     c.alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
@@ -91,6 +97,36 @@ inline void MaskLanes(const Consts& c, const uint8_t* mask, __m128i* lo, __m128i
     }
 }
 
+// Four pixels of Blend (BGRX32 from BGRA32), P(a, s, d) on 16-bit lanes
+// without unpacking to and packing from them: the even bytes (blue, red) and
+// the odd bytes (green, alpha) of each pixel are taken apart with a mask and
+// a shift, each pixel's alpha is copied into both of its lanes, and the two
+// halves of the result are put back together with a mask (which also clears
+// the fourth byte).
+inline __m128i BlendFour(const Consts& c, __m128i sv, __m128i d) {
+    const __m128i se = _mm_and_si128(sv, c.even), so = _mm_srli_epi16(sv, 8);
+    const __m128i de = _mm_and_si128(d, c.even), dO = _mm_srli_epi16(d, 8);
+    const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(so, 0xF5), 0xF5);
+    const __m128i inv = _mm_sub_epi16(c.c255, a);
+    const __m128i te = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(a, se), _mm_mullo_epi16(inv, de)), c.c255);
+    const __m128i to = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(a, so), _mm_mullo_epi16(inv, dO)), c.c255);
+    return _mm_or_si128(_mm_srli_epi16(te, 8), _mm_and_si128(to, c.green));
+}
+
+// Zero on every pixel whose alpha is 0 or 255 (alpha + 1 is then 0 or 1).
+inline __m128i NotExtremeAlphas(const Consts& c, __m128i sv) {
+    return _mm_and_si128(_mm_add_epi32(sv, c.alphaOne), c.alphaHigh);
+}
+
+inline bool IsZero(const Consts& c, __m128i v) { return _mm_movemask_epi8(_mm_cmpeq_epi32(v, c.zero)) == 0xFFFF; }
+
+// Blend where every alpha is 0 or 255: each pixel is the source's or the
+// destination's own (what the rule gives at those alphas).
+inline __m128i BlendExtremes(const Consts& c, __m128i sv, __m128i d) {
+    const __m128i opaque = _mm_srai_epi32(sv, 31);
+    return _mm_and_si128(_mm_or_si128(_mm_and_si128(sv, opaque), _mm_andnot_si128(opaque, d)), c.rgb);
+}
+
 // Four pixels of each packed rule. d: destination pixels, s: source or mask
 // at the same position.
 template <int Op, int D, int S, bool SA>
@@ -98,15 +134,8 @@ inline __m128i Step(const Consts& c, __m128i d, const uint8_t* s) {
     const __m128i dl = _mm_unpacklo_epi8(d, c.zero), dh = _mm_unpackhi_epi8(d, c.zero);
     if (Op == kOpBlend) {  // BGRX32 from BGRA32
         const __m128i sv = LoadA<SA>(s);
-        const __m128i a = _mm_and_si128(sv, c.alpha);
-        const int opaque = _mm_movemask_epi8(_mm_cmpeq_epi32(a, c.alpha));
-        if (opaque == 0xFFFF) return _mm_and_si128(sv, c.rgb);
-        const int clear = _mm_movemask_epi8(_mm_cmpeq_epi32(a, c.zero));
-        if (clear == 0xFFFF) return _mm_and_si128(d, c.rgb);
-        const __m128i sl = _mm_unpacklo_epi8(sv, c.zero), sh = _mm_unpackhi_epi8(sv, c.zero);
-        const __m128i rl = PackedBlend(c, SpreadAlpha(sl), sl, dl);
-        const __m128i rh = PackedBlend(c, SpreadAlpha(sh), sh, dh);
-        return _mm_and_si128(_mm_packus_epi16(rl, rh), c.rgb);
+        if (IsZero(c, NotExtremeAlphas(c, sv))) return BlendExtremes(c, sv, d);
+        return BlendFour(c, sv, d);
     } else if (Op == kOpBlendOpacity) {  // BGRX32 from BGRX32 or BGRA32
         const __m128i sv = LoadA<SA>(s);
         const __m128i sl = _mm_unpacklo_epi8(sv, c.zero), sh = _mm_unpackhi_epi8(sv, c.zero);
@@ -176,6 +205,29 @@ void Sse2Body(uint8_t* dst, const uint8_t* src, int count, const Consts& c) {
             StoreA<DA>(d + 16, _mm_and_si128(r1, c.rgb));
             StoreA<DA>(d + 32, _mm_and_si128(r2, c.rgb));
             StoreA<DA>(d + 48, _mm_and_si128(r3, c.rgb));
+        }
+    }
+    // Blend: sprites are mostly wholly opaque or wholly clear pixels, which
+    // need no arithmetic; one test of the alphas covers sixteen pixels, so
+    // that it costs little where the pixels do blend.
+    if (Op == kOpBlend) {
+        for (; i + 16 <= count; i += 16) {
+            uint8_t* d = dst + i * 4;
+            const uint8_t* s = src + i * 4;
+            const __m128i s0 = LoadA<SA>(s), s1 = LoadA<SA>(s + 16), s2 = LoadA<SA>(s + 32), s3 = LoadA<SA>(s + 48);
+            const __m128i any = _mm_or_si128(_mm_or_si128(NotExtremeAlphas(c, s0), NotExtremeAlphas(c, s1)),
+                                             _mm_or_si128(NotExtremeAlphas(c, s2), NotExtremeAlphas(c, s3)));
+            if (IsZero(c, any)) {
+                StoreA<DA>(d, BlendExtremes(c, s0, LoadA<DA>(d)));
+                StoreA<DA>(d + 16, BlendExtremes(c, s1, LoadA<DA>(d + 16)));
+                StoreA<DA>(d + 32, BlendExtremes(c, s2, LoadA<DA>(d + 32)));
+                StoreA<DA>(d + 48, BlendExtremes(c, s3, LoadA<DA>(d + 48)));
+            } else {
+                StoreA<DA>(d, BlendFour(c, s0, LoadA<DA>(d)));
+                StoreA<DA>(d + 16, BlendFour(c, s1, LoadA<DA>(d + 16)));
+                StoreA<DA>(d + 32, BlendFour(c, s2, LoadA<DA>(d + 32)));
+                StoreA<DA>(d + 48, BlendFour(c, s3, LoadA<DA>(d + 48)));
+            }
         }
     }
     for (; i + 8 <= count; i += 8) {

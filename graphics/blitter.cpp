@@ -11,6 +11,39 @@
 
 namespace {
 
+// The bytes an image's rows span, whichever way its pitch runs.
+void SpanOf(const PixelView& v, uintptr_t* lo, uintptr_t* hi) {
+    const uintptr_t first = reinterpret_cast<uintptr_t>(v.Row(0));
+    const uintptr_t last = reinterpret_cast<uintptr_t>(v.Row(v.height > 0 ? v.height - 1 : 0));
+    *lo = first < last ? first : last;
+    *hi = (first < last ? last : first) + static_cast<uintptr_t>(v.width) * BytesPerPixel(v.format);
+}
+
+bool SharesMemory(const PixelView& a, const PixelView& b) {
+    uintptr_t alo, ahi, blo, bhi;
+    SpanOf(a, &alo, &ahi);
+    SpanOf(b, &blo, &bhi);
+    return alo < bhi && blo < ahi;
+}
+
+// One row of 32-bit samples: out[x] = the word at s + offsets[x] (offsets in
+// bytes), four at a time.
+void GatherWords(uint8_t* out, const uint8_t* s, const int* offsets, int count) {
+    int x = 0;
+    for (; x + 4 <= count; x += 4) {
+        uint32_t w0, w1, w2, w3;
+        memcpy(&w0, s + offsets[x], 4);
+        memcpy(&w1, s + offsets[x + 1], 4);
+        memcpy(&w2, s + offsets[x + 2], 4);
+        memcpy(&w3, s + offsets[x + 3], 4);
+        memcpy(out + x * 4, &w0, 4);
+        memcpy(out + x * 4 + 4, &w1, 4);
+        memcpy(out + x * 4 + 8, &w2, 4);
+        memcpy(out + x * 4 + 12, &w3, 4);
+    }
+    for (; x < count; ++x) memcpy(out + x * 4, s + offsets[x], 4);
+}
+
 // Walks the rows of a set-up operation, unscaled or stretched, handing each
 // destination row and its (gathered) source row to the loop.
 void RunRows(const BlitSetup& st, const PixelView& dst, const PixelView& src, RowFn row,
@@ -37,19 +70,39 @@ void RunRows(const BlitSetup& st, const PixelView& dst, const PixelView& src, Ro
     for (int& c : columns) c = (c + st.src.left) * sb;
     std::vector<uint8_t> gathered(plainCopy ? 0 : static_cast<size_t>(width) * sb);
 
+    // A destination row that samples the same source row as the one above it
+    // (every other row of a vertical enlargement) is the same pixels again:
+    // the copy takes the row above, the other operations the gathered row they
+    // already hold. Not when the images share memory, where the row above may
+    // have overwritten source pixels that the sampling would read; a copy
+    // within one image also samples one pixel at a time, each write seen by
+    // the reads after it.
+    const bool separate = !SharesMemory(dst, src);
+    const uint8_t* previousRow = nullptr;
+    const uint8_t* previousDst = nullptr;
     int srcRow = st.src.top;
     int err = st.errY;
     for (int y = 0; y < height; ++y) {
         const uint8_t* s = src.Row(srcRow);
         uint8_t* d = dst.Row(st.dst.top + y) + st.dst.left * db;
-        // A copy between equal formats samples straight into the destination.
-        uint8_t* out = plainCopy ? d : gathered.data();
-        if (sb == 4) {
-            for (int x = 0; x < width; ++x) memcpy(out + x * 4, s + columns[x], 4);
+        if (separate && s == previousRow) {
+            if (plainCopy) {
+                memmove(d, previousDst, static_cast<size_t>(width) * db);
+            } else {
+                row(d, gathered.data(), width, args);
+            }
         } else {
-            for (int x = 0; x < width; ++x) memcpy(out + x * sb, s + columns[x], sb);
+            // A copy between equal formats samples straight into the destination.
+            uint8_t* out = plainCopy ? d : gathered.data();
+            if (sb == 4 && (separate || !plainCopy)) {
+                GatherWords(out, s, columns.data(), width);
+            } else {
+                for (int x = 0; x < width; ++x) memcpy(out + x * sb, s + columns[x], sb);
+            }
+            if (!plainCopy) row(d, gathered.data(), width, args);
         }
-        if (!plainCopy) row(d, gathered.data(), width, args);
+        previousRow = s;
+        previousDst = d;
         err += st.remY;
         srcRow += st.stepY;
         if (err >= 0) {

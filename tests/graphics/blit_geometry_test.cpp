@@ -4,9 +4,11 @@
 
 #include <string.h>
 
+#include <functional>
 #include <random>
 #include <vector>
 
+#include "graphics/blit_setup.h"
 #include "graphics/blitter.h"
 
 namespace {
@@ -212,6 +214,110 @@ TEST(BlitGeometry, MaskStretchedOverTheDestinationRectangle) {
     EXPECT_EQ(0x00FFFFFFu, dst.at(4, 4));
     EXPECT_EQ(0u, dst.at(0, 0));
     EXPECT_EQ(0u, dst.at(5, 5));
+}
+
+// The source pixel (column, row) of each destination pixel of a stretched
+// draw at (x, y) of the given size, by the set-up's stepping rule: a
+// reference that does not depend on how the rows are walked. Row-major over
+// the drawn rectangle, which is returned in *drawn.
+std::vector<std::pair<int, int>> SampledPixels(const PixelView& dst, int x, int y, const OrvSize& size,
+                                               const PixelView& src, const OrvRect* srcRect, OrvRect* drawn) {
+    BlitSetup st;
+    EXPECT_EQ(0, SetupImageBlit(dst.width, dst.height, x, y, &size, src.width, src.height, srcRect, nullptr, &st));
+    EXPECT_TRUE(st.stretched);
+    *drawn = st.dst;
+    const int w = st.dst.right - st.dst.left, h = st.dst.bottom - st.dst.top;
+    std::vector<int> columns(w), rows(h);
+    StretchOffsets(st.stepX, st.remX, st.errX, st.dw, w, columns.data());
+    StretchOffsets(st.stepY, st.remY, st.errY, st.dh, h, rows.data());
+    std::vector<std::pair<int, int>> samples;
+    for (int r = 0; r < h; ++r)
+        for (int c = 0; c < w; ++c) samples.emplace_back(st.src.left + columns[c], st.src.top + rows[r]);
+    return samples;
+}
+
+// A stretched operation is the operation applied to the sampled source
+// pixels: enlargements repeat source rows (which the rows after the first
+// take from the row above), shrinks and mixed ratios skip them.
+TEST(BlitGeometry, StretchedOperationsApplyTheRuleToTheSampledPixels) {
+    using Op = std::function<int(const PixelView&, int, int, const OrvSize*, const PixelView&)>;
+    const struct {
+        const char* name;
+        int srcFormat;
+        Op op;
+    } ops[] = {
+        {"Copy", BGRX32, [](const PixelView& d, int x, int y, const OrvSize* s, const PixelView& v) {
+             return blit::Copy(d, x, y, s, v, nullptr, nullptr); }},
+        {"Blend", BGRA32, [](const PixelView& d, int x, int y, const OrvSize* s, const PixelView& v) {
+             return blit::Blend(d, x, y, s, v, nullptr, nullptr); }},
+        {"BlendOpacity", BGRA32, [](const PixelView& d, int x, int y, const OrvSize* s, const PixelView& v) {
+             return blit::BlendOpacity(d, x, y, s, v, nullptr, 100, nullptr); }},
+        {"BlendAdd", BGRX32, [](const PixelView& d, int x, int y, const OrvSize* s, const PixelView& v) {
+             return blit::BlendAdd(d, x, y, s, v, nullptr, nullptr); }},
+        {"BlendSub", BGRA32, [](const PixelView& d, int x, int y, const OrvSize* s, const PixelView& v) {
+             return blit::BlendSub(d, x, y, s, v, nullptr, nullptr); }},
+    };
+    const OrvSize sizes[] = {{34, 26}, {51, 39}, {25, 19}, {9, 7}, {17, 40}, {60, 5}};
+    std::mt19937 rng(11);
+    Image32 src(17, 13, 0);
+    for (uint32_t& p : src.pixels) p = rng();
+    for (const auto& o : ops) {
+        for (const OrvSize& size : sizes) {
+            Image32 dst(64, 48, 0);
+            for (uint32_t& p : dst.pixels) p = rng() & 0x00FFFFFF;
+            Image32 expected = dst;
+            const PixelView source = src.view(o.srcFormat);
+            OrvRect drawn;
+            const auto samples = SampledPixels(dst.view(), 3, 2, size, source, nullptr, &drawn);
+            const int w = drawn.right - drawn.left, h = drawn.bottom - drawn.top;
+            Image32 sampled(w, h, 0);
+            for (int i = 0; i < w * h; ++i) sampled.pixels[i] = src.at(samples[i].first, samples[i].second);
+            const OrvSize same = {w, h};
+            ASSERT_EQ(0, o.op(expected.view(), drawn.left, drawn.top, &same, sampled.view(o.srcFormat)));
+            ASSERT_EQ(0, o.op(dst.view(), 3, 2, &size, source));
+            EXPECT_EQ(expected.pixels, dst.pixels) << o.name << " " << size.width << "x" << size.height;
+        }
+    }
+}
+
+// Within one image a stretched draw samples the pixels as they are when it
+// reaches them, rows written before included: here each source row is also a
+// destination row drawn earlier.
+TEST(BlitGeometry, StretchWithinOneImageSamplesWhatItHasWritten) {
+    for (const bool copy : {true, false}) {
+        std::mt19937 rng(3);
+        Image32 image(40, 30, 0);
+        for (uint32_t& p : image.pixels) p = rng() & (copy ? 0x00FFFFFFu : 0xFFFFFFFFu);
+        Image32 expected = image;
+        const OrvRect quarter = {0, 0, 20, 15};
+        const OrvSize size = {40, 30};
+        OrvRect drawn;
+        const auto samples = SampledPixels(expected.view(), 0, 0, size, expected.view(), &quarter, &drawn);
+        // Row after row; a copy pixel after pixel, the others a gathered row
+        // at a time.
+        for (int y = 0; y < 30; ++y) {
+            Image32 row(40, 1, 0);
+            for (int x = 0; x < 40; ++x) {
+                const auto& at = samples[y * 40 + x];
+                if (copy) {
+                    expected.at(x, y) = expected.at(at.first, at.second);
+                } else {
+                    row.at(x, 0) = expected.at(at.first, at.second);
+                }
+            }
+            if (!copy) {
+                PixelView line = expected.view();
+                line.bits = reinterpret_cast<uint8_t*>(&expected.at(0, y));
+                line.height = 1;
+                const OrvSize one = {40, 1};
+                ASSERT_EQ(0, blit::BlendAdd(line, 0, 0, &one, row.view(BGRA32), nullptr, nullptr));
+            }
+        }
+        const int r = copy ? blit::Copy(image.view(), 0, 0, &size, image.view(), &quarter, nullptr)
+                           : blit::BlendAdd(image.view(), 0, 0, &size, image.view(BGRA32), &quarter, nullptr);
+        ASSERT_EQ(0, r);
+        EXPECT_EQ(expected.pixels, image.pixels) << (copy ? "Copy" : "BlendAdd");
+    }
 }
 
 TEST(BlitGeometry, FillRectClip) {

@@ -12,6 +12,25 @@
 
 namespace {
 
+// The alphas of count source pixels, by pattern (random otherwise): all 255,
+// all 0, each 0 or 255, each 0 or 255 but one in between. The extremes take
+// shortcuts, over groups of pixels that may hold both.
+void SetAlphas(uint8_t* pixels, int count, int pattern, std::mt19937& rng) {
+    switch (pattern % 5) {
+    case 0:
+    case 1:
+        for (int i = 0; i < count; ++i) pixels[i * 4 + 3] = pattern % 5 == 0 ? 255 : 0;
+        break;
+    case 2:
+    case 3:
+        for (int i = 0; i < count; ++i) pixels[i * 4 + 3] = (rng() & 1) ? 255 : 0;
+        if (pattern % 5 == 3 && count > 0) pixels[int(rng() % count) * 4 + 3] = uint8_t(1 + rng() % 254);
+        break;
+    default:
+        break;
+    }
+}
+
 TEST(BlitPacked, Sse2LoopsGiveThePortableBytes) {
     // The engine is built for SSE2 processors; the packed loops must run.
     ASSERT_TRUE(ProcessorHasSse2()) << "no SSE2 on this processor";
@@ -31,9 +50,7 @@ TEST(BlitPacked, Sse2LoopsGiveThePortableBytes) {
                     std::vector<uint8_t> dst(count * 4 + 8), src(count * 4 + 8);
                     for (auto& b : dst) b = uint8_t(rng());
                     for (auto& b : src) b = uint8_t(rng());
-                    // Runs of the extreme alphas, which take shortcuts.
-                    if (trial % 3 == 0)
-                        for (int i = 0; i < count; ++i) src[i * 4 + 3] = (trial % 2) ? 255 : 0;
+                    SetAlphas(src.data(), count, trial, rng);
                     const RowArgs args = MakeRowArgs(rng(), 1 + int(rng() % 255));
                     std::vector<uint8_t> a = dst, b = dst;
                     fast(a.data(), src.data(), count, args);
@@ -71,8 +88,7 @@ TEST(BlitPacked, Sse2LoopsMatchAtEveryAlignment) {
                             dst[i] = uint8_t(rng());
                             src[i] = uint8_t(rng());
                         }
-                        if (srcOffset % 3 == 0)
-                            for (int i = 0; i < count; ++i) src[srcOffset + i * 4 + 3] = (dstOffset & 1) ? 255 : 0;
+                        SetAlphas(src + srcOffset, count, dstOffset + srcOffset, rng);
                         const RowArgs args = MakeRowArgs(rng(), 1 + int(rng() % 255));
                         memcpy(a, dst, bytes);
                         memcpy(b, dst, bytes);
