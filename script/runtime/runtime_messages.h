@@ -6,6 +6,7 @@ extern const char kMsgStackFault[];         // invalid stack or frame position
 extern const char kMsgDivisionByZero[];     // division by zero
 extern const char kMsgStackMismatch[];      // host call left SP elsewhere
 extern const char kMsgInvalidInstruction[]; // opcode outside the instruction set
+extern const char kMsgOutOfMemory[];        // no memory left to decode the code to run
 extern const char kFmtNamespaceMissing[];   // "%s" + not found
 extern const char kFmtFunctionMissing[];    // "%s::%s" + not found
 extern const char kFmtNestedMissing[];      // "namespace %s" + not found

@@ -129,7 +129,11 @@ int CScriptMachineImpl::PopN(int count) {
     return count;
 }
 
-void CScriptMachineImpl::SetProgram(void* image) { m_base = m_ip = ToAddress(image); }
+// A new program: the code decoded so far may have been another program's.
+void CScriptMachineImpl::SetProgram(void* image) {
+    m_base = m_ip = ToAddress(image);
+    m_code.Clear();
+}
 
 int CScriptMachineImpl::GetResult() { return AsInt(m_r); }
 
@@ -139,26 +143,24 @@ void CScriptMachineImpl::SetRegisters(uint32_t sp, uint32_t fp, uint32_t p) {
     m_p = p;
 }
 
-// The interpreter. IP, SP, FP and P live in locals while instructions run and
-// are written back to the state record whenever code outside the loop can see
-// them (user function calls) and when the run ends.
+// The interpreter runs the decoded form of the code (decoded_code.h): each op
+// kind has a handler below, which ends by jumping to the handler of the op
+// that runs next (op->next, or the op at a jump's target). SP, FP and P live
+// in locals while ops run; IP is the address an op carries. All four are
+// written back to the state record wherever code outside can see them (user
+// function calls, warnings) and when the run ends.
 //
 // Before every instruction the stack is checked: SP below the stack bottom or
-// below FP is a fault. Both bounds are folded into one local, limit =
-// max(bottom, FP), recomputed only where FP changes.
-//
-// With GCC the dispatch is threaded: each handler ends with its own copy of
-// the check, fetch and jump. Most handlers first compare the next opcode with
-// the one or few opcodes the code generator usually puts after theirs and
-// branch straight to that handler; only the others go through the table's
-// indirect jump, the costliest step of an instruction (on real processors it
-// is the branch most often mispredicted, under an emulator it is a lookup).
-// Run is aligned on a page: emulators chain direct branches only within one
-// page, and the whole loop fits in one.
-#if defined(__GNUC__) && !defined(ORV_VM_PORTABLE_DISPATCH)
-#define ORV_VM_COMPUTED_GOTO 1
-#else
-#define ORV_VM_COMPUTED_GOTO 0
+// below FP is a fault. Both bounds are kept in one local, limit =
+// max(bottom, FP), recomputed only where FP changes. Only ops that lower SP
+// or raise FP can make the check fail, so only they make it, after their
+// work: it is the check before the instruction that follows them. A combined
+// op pushes before the instructions it covers pop again; it checks first
+// whether the deepest of its inner checks would pass, and when not, its
+// instructions run one op each (DecodedCode::Split) so that the fault comes
+// at exactly the instruction where it belongs.
+#if !defined(__GNUC__)
+#error "the script machine reaches its handlers through label addresses (GCC and Clang)"
 #endif
 
 namespace {
@@ -167,327 +169,654 @@ inline uint32_t StackLimit(uint32_t bottom, uint32_t fp) { return fp > bottom ? 
 
 }  // namespace
 
-#if defined(__GNUC__)
-__attribute__((hot, aligned(4096)))
-#endif
 int CScriptMachineImpl::Run() {
-    m_r = 0;
-    const uint32_t b = m_base;
-    const uint32_t bottom = m_stackBottom;
-    uint32_t ip = m_ip;
-    uint32_t sp = m_sp;
-    uint32_t fp = m_fp;
-    uint32_t p = m_p;
-    uint32_t limit = StackLimit(bottom, fp);
-    int result = 0;
+    static const void* const kHandlers[kDecodedKindCount] = {
+#define ORV_LABEL(name) &&L_##name,
+        ORV_DECODED_PLAIN_KINDS(ORV_LABEL) ORV_DECODED_OTHER_KINDS(ORV_LABEL)
+#undef ORV_LABEL
+#define ORV_LABEL(L, Op) &&L_##L##_##Op,
+        ORV_DECODED_LEAVES(ORV_DECODED_BINARY, ORV_LABEL)
+#undef ORV_LABEL
+#define ORV_LABEL(L, Cmp) &&L_##L##_JZ_##Cmp,
+        ORV_DECODED_LEAVES(ORV_DECODED_COMPARES, ORV_LABEL)
+#undef ORV_LABEL
+#define ORV_LABEL(L, Cmp) &&L_JZ_##Cmp,
+        ORV_DECODED_COMPARES(_, ORV_LABEL)
+#undef ORV_LABEL
+#define ORV_LABEL(F, Op) &&L_##F##_##Op,
+        ORV_DECODED_SETS(ORV_DECODED_BINARY, ORV_LABEL)
+#undef ORV_LABEL
+    };
 
-#define SYNC_OUT() (m_ip = ip, m_sp = sp, m_fp = fp, m_p = p)
-#define SYNC_IN() (ip = m_ip, sp = m_sp, fp = m_fp, p = m_p, limit = StackLimit(bottom, fp))
-#define OPERAND(i) LoadWord(ip + 4u * (i))
+    m_r = 0;
+    m_code.BeginRun();
+    uint32_t bottom = m_stackBottom;
+    uint32_t sp = m_sp;
+    // The bases of generic operands (DecodedBase): absolute, FP and P.
+    uint32_t bases[3] = {0, m_fp, m_p};
+    uint32_t& fp = bases[kBaseFP];
+    uint32_t& p = bases[kBaseP];
+    uint32_t limit = StackLimit(bottom, fp);
+    uint32_t faultIp = m_ip;  // IP of a fault: the instruction that was not run
+    int result = 0;
+    DecodedOp* op = nullptr;
+
+#define DISPATCH() goto* op->handler
+#define NEXT()          \
+    do {                \
+        op = op->next;  \
+        DISPATCH();     \
+    } while (0)
 #define T LoadWord(sp)
 #define S LoadWord(sp + 4)
 #define PUSH(v) (sp -= 4, StoreWord(sp, (v)))
-
-#if ORV_VM_COMPUTED_GOTO
-    static const void* const kDispatch[kScriptOpcodeCount] = {
-        &&L_SC_Call,   &&L_SC_CallUF, &&L_SC_SUSPEND, &&L_SC_RET,    &&L_SC_RETNUM, &&L_SC_LoadG,
-        &&L_SC_LoadGM, &&L_SC_LoadF,  &&L_SC_LoadFM,  &&L_SC_LoadP,  &&L_SC_LoadPM, &&L_SC_LoadV,
-        &&L_SC_Store,  &&L_SC_Ref,    &&L_SC_Add,     &&L_SC_Sub,    &&L_SC_Mul,    &&L_SC_Div,
-        &&L_SC_Mod,    &&L_SC_And,    &&L_SC_Or,      &&L_SC_Xor,    &&L_SC_Not,    &&L_SC_Minus,
-        &&L_SC_Inc,    &&L_SC_Dec,    &&L_SC_RShift,  &&L_SC_LShift, &&L_SC_CmpE,   &&L_SC_CmpNE,
-        &&L_SC_CmpGT,  &&L_SC_CmpGE,  &&L_SC_CmpLT,   &&L_SC_CmpLE,  &&L_SC_LogAnd, &&L_SC_LogOr,
-        &&L_SC_SUBFP,  &&L_SC_AddFP,  &&L_SC_Pop,     &&L_SC_JMP,    &&L_SC_JNZ,    &&L_SC_JZ,
-    };
-    // Check the stack, fetch the next opcode and jump to its handler.
-#define FETCH_CHECKED(op)                                      \
-    if (__builtin_expect(sp < limit, 0)) goto stack_fault;     \
-    const uint32_t op = LoadWord(ip);                          \
-    ip += 4
-#define JUMP_TO_HANDLER(op)                                                          \
-    if (__builtin_expect(op - 1u >= static_cast<uint32_t>(kScriptOpcodeCount), 0)) \
-        goto invalid_opcode;                                                         \
-    goto* kDispatch[op - 1u]
-#define NEXT()                   \
-    do {                         \
-        FETCH_CHECKED(op_);      \
-        JUMP_TO_HANDLER(op_);    \
+    // The check before the instruction at address at, after an op that
+    // lowered SP or raised FP.
+#define CHECK(at)                                 \
+    do {                                          \
+        if (__builtin_expect(sp < limit, 0)) {    \
+            faultIp = (at);                       \
+            goto stack_fault;                     \
+        }                                         \
     } while (0)
-    // NEXT_LIKELY(A), NEXT_LIKELY2(A, B), NEXT_LIKELY3(A, B, C): the same as
-    // NEXT, with direct branches to the handlers of the opcodes that the code
-    // generator most often places next, tried in that order.
-#define NEXT_LIKELY(A)                   \
-    do {                                 \
-        FETCH_CHECKED(op_);              \
-        if (op_ == A) goto L_##A;        \
-        JUMP_TO_HANDLER(op_);            \
+    // A combined op's inner checks, the deepest depth bytes below SP.
+#define CHECK_INNER(depth)                                         \
+    do {                                                           \
+        if (__builtin_expect(sp - (depth) < limit, 0)) goto split; \
     } while (0)
-#define NEXT_LIKELY2(A, B)               \
-    do {                                 \
-        FETCH_CHECKED(op_);              \
-        if (op_ == A) goto L_##A;        \
-        if (op_ == B) goto L_##B;        \
-        JUMP_TO_HANDLER(op_);            \
+    // Continues at the op at address (a return, a resumed call).
+#define ENTER(address)                                                 \
+    do {                                                               \
+        const uint32_t at_ = (address);                                \
+        op = m_code.Find(at_);                                         \
+        if (__builtin_expect(op == nullptr, 0)) {                      \
+            op = m_code.Resolve(at_, m_base, kHandlers);               \
+            if (op == nullptr) {                                       \
+                faultIp = at_;                                         \
+                goto out_of_memory;                                    \
+            }                                                          \
+        }                                                              \
+        DISPATCH();                                                    \
     } while (0)
-#define NEXT_LIKELY3(A, B, C)            \
-    do {                                 \
-        FETCH_CHECKED(op_);              \
-        if (op_ == A) goto L_##A;        \
-        if (op_ == B) goto L_##B;        \
-        if (op_ == C) goto L_##C;        \
-        JUMP_TO_HANDLER(op_);            \
+    // Continues at a jump's or call's target.
+#define FOLLOW_LINK()                                                  \
+    do {                                                               \
+        DecodedOp* to_ = op->link;                                     \
+        if (__builtin_expect(to_ == nullptr, 0)) {                     \
+            to_ = m_code.ResolveLink(op, m_base, kHandlers);           \
+            if (to_ == nullptr) {                                      \
+                faultIp = op->target;                                  \
+                goto out_of_memory;                                    \
+            }                                                          \
+        }                                                              \
+        op = to_;                                                      \
+        DISPATCH();                                                    \
     } while (0)
-#define CASE(name) L_##name:
-    NEXT();
-#else
-#define CASE(name) case name:
-#define NEXT() continue
-#define NEXT_LIKELY(A) continue
-#define NEXT_LIKELY2(A, B) continue
-#define NEXT_LIKELY3(A, B, C) continue
-    for (;;) {
-        if (sp < limit) goto stack_fault;
-        const uint32_t op = LoadWord(ip);
-        ip += 4;
-        switch (op) {
-#endif
-        // Two-operand instruction: combine T and S, leave the result where S was.
-    // Division and remainder: S = 0 is reported, leaves 0 and goes on.
-#define DIVISION(wrapping)                          \
+    // Continues after an op that ended its run (a conditional jump not
+    // taken, a native call).
+#define FOLLOW_NEXT()                                                  \
+    do {                                                               \
+        DecodedOp* to_ = op->next;                                     \
+        if (__builtin_expect(to_ == nullptr, 0)) {                     \
+            to_ = m_code.Resolve(op->rawEnd, m_base, kHandlers);       \
+            if (to_ == nullptr) {                                      \
+                faultIp = op->rawEnd;                                  \
+                goto out_of_memory;                                    \
+            }                                                          \
+            op->next = to_;                                            \
+        }                                                              \
+        op = to_;                                                      \
+        DISPATCH();                                                    \
+    } while (0)
+    // Returns: a saved P of 0 ends the run (end: IP afterwards).
+#define RETURN_NO_VALUE(end)                        \
     {                                               \
-        const uint32_t t = T;                       \
-        const uint32_t s = S;                       \
-        uint32_t value = 0;                         \
-        if (s == 0) {                               \
-            SYNC_OUT();                             \
-            ShowWarning(kMsgDivisionByZero);        \
-        } else {                                    \
-            value = wrapping(t, s);                 \
+        const uint32_t savedP = T;                  \
+        if (savedP == 0) {                          \
+            sp += 4;                                \
+            m_r = 0;                                \
+            m_ip = (end);                           \
+            goto finish;                            \
         }                                           \
-        sp += 4;                                    \
+        const uint32_t returnTo = S;                \
+        sp = p - 4;                                 \
+        p = savedP;                                 \
+        StoreWord(sp, 0);                           \
+        CHECK(returnTo);                            \
+        ENTER(returnTo);                            \
+    }
+#define RETURN_VALUE(end)                           \
+    {                                               \
+        const uint32_t value = T;                   \
+        const uint32_t savedP = S;                  \
+        if (savedP == 0) {                          \
+            sp += 8;                                \
+            m_r = value;                            \
+            m_ip = (end);                           \
+            goto finish;                            \
+        }                                           \
+        const uint32_t returnTo = LoadWord(sp + 8); \
+        sp = p - 4;                                 \
+        p = savedP;                                 \
         StoreWord(sp, value);                       \
-        NEXT();                                     \
+        CHECK(returnTo);                            \
+        ENTER(returnTo);                            \
     }
-#define BINARY(expr)                        \
-    {                                       \
-        const uint32_t t = T;               \
-        const uint32_t s = S;               \
-        sp += 4;                            \
-        StoreWord(sp, (expr));              \
+    // Two-operand instructions: T is the left operand, S the right one.
+#define EXPR_Add (s + t)
+#define EXPR_Sub (t - s)
+#define EXPR_Mul (s * t)
+#define EXPR_And (s & t)
+#define EXPR_Or (s | t)
+#define EXPR_Xor (s ^ t)
+#define EXPR_RShift static_cast<uint32_t>(AsInt(t) >> (s & 31u))
+#define EXPR_LShift (t << (s & 31u))
+#define EXPR_CmpE (t == s)
+#define EXPR_CmpNE (t != s)
+#define EXPR_CmpGT (AsInt(t) > AsInt(s))
+#define EXPR_CmpGE (AsInt(t) >= AsInt(s))
+#define EXPR_CmpLT (AsInt(t) < AsInt(s))
+#define EXPR_CmpLE (AsInt(t) <= AsInt(s))
+#define EXPR_LogAnd (t != 0 && s != 0)
+#define EXPR_LogOr (t != 0 || s != 0)
+    // Decoded value operands.
+#define LEAF_V (op->a)
+#define LEAF_FM LoadWord(fp + op->a)
+#define LEAF_PM LoadWord(p + op->a)
+#define LEAF_GM LoadWord(op->a)
+#define GENERIC_A LoadWord(bases[op->sa] + op->a)
+#define GENERIC_B LoadWord(bases[op->sb] + op->b)
+    // The operands of a combined two-operand op: one value operand as T with
+    // S from the stack (the result replaces S, a jump pops it), or two value
+    // operands (the result is pushed).
+#define OPERANDS_V CHECK_INNER(4); const uint32_t t = LEAF_V; const uint32_t s = T
+#define OPERANDS_FM CHECK_INNER(4); const uint32_t t = LEAF_FM; const uint32_t s = T
+#define OPERANDS_PM CHECK_INNER(4); const uint32_t t = LEAF_PM; const uint32_t s = T
+#define OPERANDS_GM CHECK_INNER(4); const uint32_t t = LEAF_GM; const uint32_t s = T
+#define OPERANDS_LL CHECK_INNER(8); const uint32_t t = GENERIC_B; const uint32_t s = GENERIC_A
+#define RESULT_SP_V sp
+#define RESULT_SP_FM sp
+#define RESULT_SP_PM sp
+#define RESULT_SP_GM sp
+#define RESULT_SP_LL (sp -= 4)
+#define JUMP_SP_V (sp += 4)
+#define JUMP_SP_FM (sp += 4)
+#define JUMP_SP_PM (sp += 4)
+#define JUMP_SP_GM (sp += 4)
+#define JUMP_SP_LL (void)0
+#define OPERANDS_Set_SS const uint32_t t = T; const uint32_t s = S; sp += 8
+#define OPERANDS_Set_G CHECK_INNER(4); const uint32_t t = GENERIC_A; const uint32_t s = T; sp += 4
+#define OPERANDS_Set_LL CHECK_INNER(8); const uint32_t t = GENERIC_B; const uint32_t s = GENERIC_A
+#define BINARY(Op)                                          \
+    {                                                       \
+        const uint32_t t = T;                               \
+        const uint32_t s = S;                               \
+        sp += 4;                                            \
+        StoreWord(sp, static_cast<uint32_t>(EXPR_##Op));    \
+        NEXT();                                             \
     }
-        CASE(SC_Call) {
-            const uint32_t n = OPERAND(0);
-            const uint32_t target = OPERAND(1);
-            sp -= 8;
-            StoreWord(sp, p);
-            StoreWord(sp + 4, ip + 8);
-            ip = b + target;
-            p = sp + n;
-            NEXT_LIKELY(SC_AddFP);
-        }
-        CASE(SC_CallUF) {
-            const uint32_t cell = LoadWord(b + OPERAND(0));
-            const int argc = AsInt(OPERAND(1));
-            const uint32_t bytes = OPERAND(2);
-            if (cell == 0) goto unbound_cell;
-            CUserFunction* function = reinterpret_cast<CUserFunction*>(cell);
-            SYNC_OUT();
-            const int value = function->GetFunction()(argc, this);
-            SYNC_IN();
-            sp = sp + bytes - 4;
-            StoreWord(sp, static_cast<uint32_t>(value));
-            ip += 12;
-            NEXT();
-        }
-        CASE(SC_SUSPEND) {
-            result = 1;
-            goto finish;
-        }
-        CASE(SC_RET) {
-            const uint32_t savedP = T;
-            if (savedP == 0) {
-                sp += 4;
-                m_r = 0;
-                result = 0;
-                goto finish;
-            }
-            const uint32_t returnTo = S;
-            sp = p - 4;
-            p = savedP;
-            ip = returnTo;
-            StoreWord(sp, 0);
-            NEXT_LIKELY2(SC_Pop, SC_LoadV);
-        }
-        CASE(SC_RETNUM) {
-            const uint32_t value = T;
-            const uint32_t savedP = S;
-            if (savedP == 0) {
-                sp += 8;
-                m_r = value;
-                result = 0;
-                goto finish;
-            }
-            const uint32_t returnTo = LoadWord(sp + 8);
-            sp = p - 4;
-            p = savedP;
-            ip = returnTo;
-            StoreWord(sp, value);
-            NEXT_LIKELY3(SC_LoadV, SC_Add, SC_Pop);
-        }
-        CASE(SC_LoadG) {
-            PUSH(b + OPERAND(0));
-            ip += 4;
-            NEXT_LIKELY(SC_LoadFM);
-        }
-        CASE(SC_LoadGM) {
-            PUSH(LoadWord(b + OPERAND(0)));
-            ip += 4;
-            NEXT_LIKELY2(SC_LoadGM, SC_LoadV);
-        }
-        CASE(SC_LoadF) {
-            PUSH(fp + OPERAND(0));
-            ip += 4;
-            NEXT_LIKELY2(SC_Store, SC_Inc);
-        }
-        CASE(SC_LoadFM) {
-            PUSH(LoadWord(fp + OPERAND(0)));
-            ip += 4;
-            NEXT_LIKELY3(SC_LoadFM, SC_LoadV, SC_CmpLT);
-        }
-        CASE(SC_LoadP) {
-            PUSH(p + OPERAND(0));
-            ip += 4;
-            NEXT_LIKELY2(SC_Store, SC_Inc);
-        }
-        CASE(SC_LoadPM) {
-            PUSH(LoadWord(p + OPERAND(0)));
-            ip += 4;
-            NEXT_LIKELY3(SC_LoadPM, SC_Sub, SC_CmpLT);
-        }
-        CASE(SC_LoadV) {
-            PUSH(OPERAND(0));
-            ip += 4;
-            NEXT_LIKELY3(SC_LoadFM, SC_Mul, SC_LoadPM);
-        }
-        CASE(SC_Store) {
-            const uint32_t address = T;
-            StoreWord(address, S);
-            sp += 4;
-            NEXT_LIKELY(SC_Pop);
-        }
-        CASE(SC_Ref) {
-            StoreWord(sp, LoadWord(T));
-            NEXT_LIKELY2(SC_JZ, SC_Add);
-        }
-        CASE(SC_Add) BINARY(s + t) NEXT_LIKELY3(SC_LoadF, SC_Store, SC_Ref);
-        CASE(SC_Sub) BINARY(t - s) NEXT_LIKELY3(SC_Call, SC_LoadF, SC_Add);
-        CASE(SC_Mul) BINARY(s * t) NEXT_LIKELY(SC_Add);
-        CASE(SC_Div) DIVISION(DivideWrapping)
-        CASE(SC_Mod) DIVISION(RemainderWrapping)
-        CASE(SC_And) BINARY(s & t) NEXT_LIKELY2(SC_LoadF, SC_JZ);
-        CASE(SC_Or) BINARY(s | t) NEXT_LIKELY(SC_LoadF);
-        CASE(SC_Xor) BINARY(s ^ t) NEXT_LIKELY2(SC_Add, SC_LoadF);
-        CASE(SC_Not) {
-            StoreWord(sp, T == 0 ? 1u : 0u);
-            NEXT();
-        }
-        CASE(SC_Minus) {
-            StoreWord(sp, 0u - T);
-            NEXT();
-        }
-        CASE(SC_Inc) {
-            const uint32_t address = T;
-            StoreWord(address, LoadWord(address) + 1u);
-            NEXT_LIKELY(SC_Pop);
-        }
-        CASE(SC_Dec) {
-            const uint32_t address = T;
-            StoreWord(address, LoadWord(address) - 1u);
-            NEXT_LIKELY(SC_Pop);
-        }
-        CASE(SC_RShift) BINARY(static_cast<uint32_t>(AsInt(t) >> (s & 31u))) NEXT();
-        CASE(SC_LShift) BINARY(t << (s & 31u)) NEXT();
-        CASE(SC_CmpE) BINARY(t == s ? 1u : 0u) NEXT_LIKELY(SC_JZ);
-        CASE(SC_CmpNE) BINARY(t != s ? 1u : 0u) NEXT_LIKELY(SC_JZ);
-        CASE(SC_CmpGT) BINARY(AsInt(t) > AsInt(s) ? 1u : 0u) NEXT_LIKELY(SC_JZ);
-        CASE(SC_CmpGE) BINARY(AsInt(t) >= AsInt(s) ? 1u : 0u) NEXT_LIKELY(SC_JZ);
-        CASE(SC_CmpLT) BINARY(AsInt(t) < AsInt(s) ? 1u : 0u) NEXT_LIKELY(SC_JZ);
-        CASE(SC_CmpLE) BINARY(AsInt(t) <= AsInt(s) ? 1u : 0u) NEXT_LIKELY(SC_JZ);
-        CASE(SC_LogAnd) BINARY((t != 0 && s != 0) ? 1u : 0u) NEXT();
-        CASE(SC_LogOr) BINARY((t != 0 || s != 0) ? 1u : 0u) NEXT();
-        CASE(SC_SUBFP) {
-            fp -= OPERAND(0);
-            limit = StackLimit(bottom, fp);
-            ip += 4;
-            NEXT_LIKELY2(SC_RETNUM, SC_RET);
-        }
-        CASE(SC_AddFP) {
-            fp += OPERAND(0);
-            limit = StackLimit(bottom, fp);
-            ip += 4;
-            NEXT_LIKELY2(SC_LoadV, SC_LoadPM);
-        }
-        CASE(SC_Pop) {
-            sp += 4;
-            NEXT_LIKELY2(SC_JMP, SC_LoadV);
-        }
-        CASE(SC_JMP) {
-            ip = b + OPERAND(0);
-            NEXT_LIKELY3(SC_LoadV, SC_LoadF, SC_LoadFM);
-        }
-        CASE(SC_JNZ) {
-            const uint32_t v = T;
-            const uint32_t target = b + OPERAND(0);
-            sp += 4;
-            ip = v != 0 ? target : ip + 4;
-            NEXT_LIKELY(SC_JMP);
-        }
-        CASE(SC_JZ) {
-            const uint32_t v = T;
-            const uint32_t target = b + OPERAND(0);
-            sp += 4;
-            ip = v == 0 ? target : ip + 4;
-            NEXT_LIKELY3(SC_JMP, SC_LoadV, SC_LoadF);
-        }
-#if !ORV_VM_COMPUTED_GOTO
-        default:
-            goto invalid_opcode;
-        }
+    // Division and remainder: S = 0 is reported, leaves 0 and goes on.
+#define DIVISION(wrapping)                                  \
+    {                                                       \
+        const uint32_t t = T;                               \
+        const uint32_t s = S;                               \
+        uint32_t value = 0;                                 \
+        if (s == 0) {                                       \
+            m_ip = op->rawEnd;                              \
+            m_sp = sp;                                      \
+            m_fp = fp;                                      \
+            m_p = p;                                        \
+            ShowWarning(kMsgDivisionByZero);                \
+        } else {                                            \
+            value = wrapping(t, s);                         \
+        }                                                   \
+        sp += 4;                                            \
+        StoreWord(sp, value);                               \
+        NEXT();                                             \
     }
-#endif
+
+    if (sp < limit) goto stack_fault;
+    ENTER(m_ip);
+
+    // One instruction each.
+L_Call: {
+    // The operands are read from the words: the engine's host call stub
+    // rewrites them before each call.
+    const uint32_t n = LoadWord(op->raw + 4);
+    const uint32_t target = LoadWord(op->raw + 8);
+    if (__builtin_expect(target != op->a, 0)) {
+        op->a = target;
+        op->target = m_base + target;
+        op->link = nullptr;
+    }
+    sp -= 8;
+    StoreWord(sp, p);
+    StoreWord(sp + 4, op->rawEnd);
+    p = sp + n;
+    CHECK(op->target);
+    FOLLOW_LINK();
+}
+L_CallUF: {
+    const uint32_t cell = LoadWord(op->a);
+    if (cell == 0) {
+        // A native call whose cell was never bound (a program run without
+        // binding): nothing to call. The instruction stays the next one.
+        faultIp = op->raw;
+        goto invalid_instruction;
+    }
+    CUserFunction* function = reinterpret_cast<CUserFunction*>(cell);
+    const uint32_t during = op->raw + 4;  // IP during the call: the first operand
+    const uint32_t generation = m_code.Generation();
+    m_ip = during;
+    m_sp = sp;
+    m_fp = fp;
+    m_p = p;
+    const int value = function->GetFunction()(AsInt(op->b), this);
+    bottom = m_stackBottom;
+    sp = m_sp + op->c - 4;
+    fp = m_fp;
+    p = m_p;
+    limit = StackLimit(bottom, fp);
+    StoreWord(sp, static_cast<uint32_t>(value));
+    const uint32_t resume = m_ip + 12;
+    CHECK(resume);
+    // The function moved IP, or set a new program: go on from the words.
+    if (__builtin_expect(m_ip != during || generation != m_code.Generation(), 0)) ENTER(resume);
+    FOLLOW_NEXT();
+}
+L_SUSPEND: {
+    m_ip = op->rawEnd;
+    result = 1;
+    goto finish;
+}
+L_RET: RETURN_NO_VALUE(op->rawEnd)
+L_RETNUM: RETURN_VALUE(op->rawEnd)
+L_LoadG: {
+    PUSH(op->a);
+    CHECK(op->rawEnd);
+    NEXT();
+}
+L_LoadGM: {
+    PUSH(LoadWord(op->a));
+    CHECK(op->rawEnd);
+    NEXT();
+}
+L_LoadF: {
+    PUSH(fp + op->a);
+    CHECK(op->rawEnd);
+    NEXT();
+}
+L_LoadFM: {
+    PUSH(LEAF_FM);
+    CHECK(op->rawEnd);
+    NEXT();
+}
+L_LoadP: {
+    PUSH(p + op->a);
+    CHECK(op->rawEnd);
+    NEXT();
+}
+L_LoadPM: {
+    PUSH(LEAF_PM);
+    CHECK(op->rawEnd);
+    NEXT();
+}
+L_LoadV: {
+    PUSH(op->a);
+    CHECK(op->rawEnd);
+    NEXT();
+}
+L_Store: {
+    const uint32_t address = T;
+    StoreWord(address, S);
+    sp += 4;
+    NEXT();
+}
+L_Ref: {
+    StoreWord(sp, LoadWord(T));
+    NEXT();
+}
+L_Add: BINARY(Add)
+L_Sub: BINARY(Sub)
+L_Mul: BINARY(Mul)
+L_Div: DIVISION(DivideWrapping)
+L_Mod: DIVISION(RemainderWrapping)
+L_And: BINARY(And)
+L_Or: BINARY(Or)
+L_Xor: BINARY(Xor)
+L_Not: {
+    StoreWord(sp, T == 0 ? 1u : 0u);
+    NEXT();
+}
+L_Minus: {
+    StoreWord(sp, 0u - T);
+    NEXT();
+}
+L_Inc: {
+    const uint32_t address = T;
+    StoreWord(address, LoadWord(address) + 1u);
+    NEXT();
+}
+L_Dec: {
+    const uint32_t address = T;
+    StoreWord(address, LoadWord(address) - 1u);
+    NEXT();
+}
+L_RShift: BINARY(RShift)
+L_LShift: BINARY(LShift)
+L_CmpE: BINARY(CmpE)
+L_CmpNE: BINARY(CmpNE)
+L_CmpGT: BINARY(CmpGT)
+L_CmpGE: BINARY(CmpGE)
+L_CmpLT: BINARY(CmpLT)
+L_CmpLE: BINARY(CmpLE)
+L_LogAnd: BINARY(LogAnd)
+L_LogOr: BINARY(LogOr)
+L_SUBFP: {
+    fp -= op->a;
+    limit = StackLimit(bottom, fp);
+    CHECK(op->rawEnd);
+    NEXT();
+}
+L_AddFP: {
+    fp += op->a;
+    limit = StackLimit(bottom, fp);
+    CHECK(op->rawEnd);
+    NEXT();
+}
+L_Pop: {
+    sp += 4;
+    NEXT();
+}
+L_JMP:
+L_Continue:
+    FOLLOW_LINK();
+L_JNZ: {
+    const uint32_t v = T;
+    sp += 4;
+    if (v != 0) FOLLOW_LINK();
+    FOLLOW_NEXT();
+}
+L_JZ: {
+    const uint32_t v = T;
+    sp += 4;
+    if (v == 0) FOLLOW_LINK();
+    FOLLOW_NEXT();
+}
+L_Invalid: {
+    faultIp = op->raw;
+    goto invalid_instruction;
+}
+
+    // Combined ops (decoded_code.h).
+#define ORV_HANDLER(L, Op)                                            \
+    L_##L##_##Op: {                                                   \
+        OPERANDS_##L;                                                 \
+        StoreWord(RESULT_SP_##L, static_cast<uint32_t>(EXPR_##Op));   \
+        NEXT();                                                       \
+    }
+    ORV_DECODED_LEAVES(ORV_DECODED_BINARY, ORV_HANDLER)
+#undef ORV_HANDLER
+#define ORV_HANDLER(L, Cmp)               \
+    L_##L##_JZ_##Cmp: {                   \
+        OPERANDS_##L;                     \
+        JUMP_SP_##L;                      \
+        if (!(EXPR_##Cmp)) FOLLOW_LINK(); \
+        FOLLOW_NEXT();                    \
+    }
+    ORV_DECODED_LEAVES(ORV_DECODED_COMPARES, ORV_HANDLER)
+#undef ORV_HANDLER
+#define ORV_HANDLER(L, Cmp)              \
+    L_JZ_##Cmp: {                        \
+        const uint32_t t = T;            \
+        const uint32_t s = S;            \
+        sp += 8;                         \
+        if (!(EXPR_##Cmp)) FOLLOW_LINK(); \
+        FOLLOW_NEXT();                   \
+    }
+    ORV_DECODED_COMPARES(_, ORV_HANDLER)
+#undef ORV_HANDLER
+#define ORV_HANDLER(F, Op)                                                         \
+    L_##F##_##Op: {                                                                \
+        OPERANDS_##F;                                                              \
+        StoreWord(bases[op->sc] + op->c, static_cast<uint32_t>(EXPR_##Op));       \
+        NEXT();                                                                    \
+    }
+    ORV_DECODED_SETS(ORV_DECODED_BINARY, ORV_HANDLER)
+#undef ORV_HANDLER
+L_PushLL: {
+    CHECK_INNER(8);
+    const uint32_t first = GENERIC_A;
+    const uint32_t second = GENERIC_B;
+    sp -= 8;
+    StoreWord(sp + 4, first);
+    StoreWord(sp, second);
+    NEXT();
+}
+L_StoreF_Pop: {
+    CHECK_INNER(4);
+    StoreWord(fp + op->a, T);
+    sp += 4;
+    NEXT();
+}
+L_StoreP_Pop: {
+    CHECK_INNER(4);
+    StoreWord(p + op->a, T);
+    sp += 4;
+    NEXT();
+}
+L_StoreG_Pop: {
+    CHECK_INNER(4);
+    StoreWord(op->a, T);
+    sp += 4;
+    NEXT();
+}
+L_StoreF: {
+    CHECK_INNER(4);
+    StoreWord(fp + op->a, T);
+    NEXT();
+}
+L_StoreP: {
+    CHECK_INNER(4);
+    StoreWord(p + op->a, T);
+    NEXT();
+}
+L_StoreG: {
+    CHECK_INNER(4);
+    StoreWord(op->a, T);
+    NEXT();
+}
+L_Store_Pop: {
+    const uint32_t address = T;
+    StoreWord(address, S);
+    sp += 8;
+    NEXT();
+}
+L_IncF: {
+    CHECK_INNER(4);
+    const uint32_t address = fp + op->a;
+    StoreWord(address, LoadWord(address) + op->b);
+    NEXT();
+}
+L_IncP: {
+    CHECK_INNER(4);
+    const uint32_t address = p + op->a;
+    StoreWord(address, LoadWord(address) + op->b);
+    NEXT();
+}
+L_IncG: {
+    CHECK_INNER(4);
+    StoreWord(op->a, LoadWord(op->a) + op->b);
+    NEXT();
+}
+L_SUBFP_RET: {
+    fp -= op->a;
+    limit = StackLimit(bottom, fp);
+    CHECK(op->raw + 8);
+    RETURN_NO_VALUE(op->rawEnd)
+}
+L_SUBFP_RETNUM: {
+    fp -= op->a;
+    limit = StackLimit(bottom, fp);
+    CHECK(op->raw + 8);
+    RETURN_VALUE(op->rawEnd)
+}
+
+L_CallFrame: {
+    // A call linked past the SC_AddFP at its target, which it performs.
+    const uint32_t n = LoadWord(op->raw + 4);
+    if (__builtin_expect(LoadWord(op->raw + 8) != op->a, 0)) {
+        // The host call stub, rewritten for another function: a plain call
+        // again until its new target is known.
+        op->kind = DK_Call;
+        op->handler = kHandlers[DK_Call];
+        goto L_Call;
+    }
+    sp -= 8;
+    StoreWord(sp, p);
+    StoreWord(sp + 4, op->rawEnd);
+    p = sp + n;
+    CHECK(op->target);
+    fp += op->c;
+    limit = StackLimit(bottom, fp);
+    CHECK(op->target + 8);
+    op = op->link;
+    DISPATCH();
+}
+L_Return: {
+    // Both checks (before SC_SUBFP and before SC_RETNUM) before any effect.
+    const uint32_t frame = fp - op->c;
+    if (__builtin_expect(sp - 4 < limit || sp - 4 < StackLimit(bottom, frame), 0)) goto split;
+    PUSH(GENERIC_A);
+    fp = frame;
+    limit = StackLimit(bottom, fp);
+    RETURN_VALUE(op->rawEnd)
+}
+    // Element addresses: base + index * size.
+#define ELEMENT_A (bases[op->sa] + op->a + GENERIC_B * op->c)
+#define ELEMENT_V (GENERIC_A + GENERIC_B * op->c)
+#define ORV_HANDLER(X)                       \
+    L_Index##X: {                            \
+        CHECK_INNER(12);                     \
+        const uint32_t address = ELEMENT_##X; \
+        PUSH(address);                       \
+        NEXT();                              \
+    }                                        \
+    L_Index##X##_Ref: {                      \
+        CHECK_INNER(12);                     \
+        const uint32_t address = ELEMENT_##X; \
+        PUSH(LoadWord(address));             \
+        NEXT();                              \
+    }                                        \
+    L_Index##X##_Store_Pop: {                \
+        CHECK_INNER(12);                     \
+        const uint32_t address = ELEMENT_##X; \
+        StoreWord(address, T);               \
+        sp += 4;                             \
+        NEXT();                              \
+    }
+    ORV_HANDLER(A)
+    ORV_HANDLER(V)
+#undef ORV_HANDLER
+#undef ELEMENT_A
+#undef ELEMENT_V
+
+split: {
+    DecodedOp* plain = m_code.Split(*op, m_base, kHandlers);
+    if (plain == nullptr) {
+        faultIp = op->raw;
+        goto out_of_memory;
+    }
+    op = plain;
+    DISPATCH();
+}
 
 stack_fault:
-    SYNC_OUT();
+    m_ip = faultIp;
+    m_sp = sp;
+    m_fp = fp;
+    m_p = p;
     ShowWarning(kMsgStackFault);
+    m_code.EndRun();
     return 0;
 
-unbound_cell:
-    // A native call whose cell was never bound (a program run without
-    // binding): nothing to call.
-invalid_opcode:
-    // The instruction's own word stays the next one to execute, so a later
-    // Run reports it again instead of running past it.
-    ip -= 4;
-    SYNC_OUT();
+invalid_instruction:
+    m_ip = faultIp;
+    m_sp = sp;
+    m_fp = fp;
+    m_p = p;
     ShowWarning(kMsgInvalidInstruction);
+    m_code.EndRun();
+    return 0;
+
+out_of_memory:
+    m_ip = faultIp;
+    m_sp = sp;
+    m_fp = fp;
+    m_p = p;
+    ShowWarning(kMsgOutOfMemory);
+    m_code.EndRun();
     return 0;
 
 finish:
-    SYNC_OUT();
+    m_sp = sp;
+    m_fp = fp;
+    m_p = p;
+    m_code.EndRun();
     return result;
 
-#undef SYNC_OUT
-#undef SYNC_IN
-#undef OPERAND
+#undef DISPATCH
+#undef NEXT
 #undef T
 #undef S
 #undef PUSH
+#undef CHECK
+#undef CHECK_INNER
+#undef ENTER
+#undef FOLLOW_LINK
+#undef FOLLOW_NEXT
+#undef RETURN_NO_VALUE
+#undef RETURN_VALUE
+#undef EXPR_Add
+#undef EXPR_Sub
+#undef EXPR_Mul
+#undef EXPR_And
+#undef EXPR_Or
+#undef EXPR_Xor
+#undef EXPR_RShift
+#undef EXPR_LShift
+#undef EXPR_CmpE
+#undef EXPR_CmpNE
+#undef EXPR_CmpGT
+#undef EXPR_CmpGE
+#undef EXPR_CmpLT
+#undef EXPR_CmpLE
+#undef EXPR_LogAnd
+#undef EXPR_LogOr
+#undef LEAF_V
+#undef LEAF_FM
+#undef LEAF_PM
+#undef LEAF_GM
+#undef GENERIC_A
+#undef GENERIC_B
+#undef OPERANDS_V
+#undef OPERANDS_FM
+#undef OPERANDS_PM
+#undef OPERANDS_GM
+#undef OPERANDS_LL
+#undef RESULT_SP_V
+#undef RESULT_SP_FM
+#undef RESULT_SP_PM
+#undef RESULT_SP_GM
+#undef RESULT_SP_LL
+#undef JUMP_SP_V
+#undef JUMP_SP_FM
+#undef JUMP_SP_PM
+#undef JUMP_SP_GM
+#undef JUMP_SP_LL
+#undef OPERANDS_Set_SS
+#undef OPERANDS_Set_G
+#undef OPERANDS_Set_LL
 #undef BINARY
 #undef DIVISION
-#undef CASE
-#undef NEXT
-#undef NEXT_LIKELY
-#undef NEXT_LIKELY2
-#undef NEXT_LIKELY3
-#undef FETCH_CHECKED
-#undef JUMP_TO_HANDLER
 }

@@ -1,15 +1,21 @@
 // The virtual machine that executes the instruction set (instruction_set.h).
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "plugin/CScriptMachine.h"
+#include "script/runtime/decoded_code.h"
 
 class CScriptMachineImpl final : public CScriptMachine {
 public:
     static constexpr uint32_t kDefaultStackBytes = 4096;
 
     CScriptMachineImpl() = default;
+    // A machine whose decoded code takes at most decodedBytes bytes, and
+    // which with combine false runs every instruction as an op of its own
+    // (decoded_code.h); for tests.
+    CScriptMachineImpl(size_t decodedBytes, bool combine) : m_code(decodedBytes, combine) {}
     ~CScriptMachineImpl() override;
     CScriptMachineImpl(const CScriptMachineImpl&) = delete;
     CScriptMachineImpl& operator=(const CScriptMachineImpl&) = delete;
@@ -70,4 +76,7 @@ private:
     uint32_t m_r = 0;
 
     uint8_t* m_allocation = nullptr;  // guard + stack block + guard
+
+    // The code run so far, decoded (decoded_code.h); forgotten by SetProgram.
+    DecodedCode m_code;
 };
