@@ -61,6 +61,9 @@ int CWaveStaticSound::Release() {
 
 int CWaveStaticSound::Play() {
     if (IsPlay()) Stop();
+    // A released sound keeps its buffer, but its file is forgotten: it must
+    // not be heard again until it is loaded again.
+    if (m_path.empty()) return CDirectSoundBuffer::kNoBuffer;
     m_pauseCount = 0;
     m_buffer->SetCurrentPosition(0);
     return m_buffer->Play(m_loop ? 1 : 0);
@@ -111,6 +114,8 @@ int CWaveStaticSound::Restore() {
         DebugLog().WriteLine(audio_messages::kStaticRestoreFailed);
         return 1;
     }
+    // Nothing to reload into a released sound.
+    if (m_path.empty()) return 0;
     // Load forgets the path before it reads it again.
     std::string path = m_path;
     return Load(path.c_str());

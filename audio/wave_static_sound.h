@@ -28,6 +28,7 @@ public:
 
     int Load(const char* path) override;
     int Release() override;
+    // 1 (no buffer) when no file is loaded: never, or released since.
     int Play() override;
     int Stop() override;
     bool IsPlay() override;

@@ -83,7 +83,9 @@ int CWaveStreamSound::Play() {
     StopNow();
     // Without a ready device there is nothing to stream into.
     if (!m_buffer->IsValid()) return 0;
-    if (GetRingSize() == 0) return CDirectSoundBuffer::kNoBuffer;  // nothing loaded
+    // Nothing loaded, or released: the ring may still hold the old sound's
+    // bytes, which must not be heard again.
+    if (GetFileName().empty()) return CDirectSoundBuffer::kNoBuffer;
     {
         CScopedLock hold(m_lock);
         m_decoder->Seek(0);
@@ -202,6 +204,8 @@ OrvDword CWaveStreamSound::GetRingSize() {
 }
 
 void CWaveStreamSound::Run() {
+    // Set by a rewind, cleared by the first bytes after it.
+    bool rewound = false;
     while (IsRunning()) {
         {
             CScopedLock hold(m_lock);
@@ -209,16 +213,23 @@ void CWaveStreamSound::Run() {
             m_buffer->GetCurrentPosition(&play, &write);
             m_lastPlayCursor = play;
         }
-        int result = Refill();
+        OrvDword got = 0;
+        int result = Refill(&got);
+        if (got > 0) rewound = false;
         if (result == kRefilled) continue;
         if (result != kDecoderEnded) break;
         bool loop;
         {
             CScopedLock hold(m_lock);
-            loop = m_loop;
+            // A file that delivers nothing even from its start (emptied or
+            // damaged while playing) ends like a sound that does not loop;
+            // rewinding again would leave the ring's old bytes playing over
+            // and over.
+            loop = m_loop && !(rewound && got == 0);
             // The carry makes the next refill fill what this one left.
             if (loop) m_decoder->Seek(0);
         }
+        rewound = loop;
         if (!loop) {
             Drain();
             return;
@@ -227,7 +238,8 @@ void CWaveStreamSound::Run() {
     StopFinally();
 }
 
-int CWaveStreamSound::Refill() {
+int CWaveStreamSound::Refill(OrvDword* delivered) {
+    *delivered = 0;
     m_lock.Lock();
     OrvDword play = 0, write = 0;
     m_buffer->GetCurrentPosition(&play, &write);
@@ -250,6 +262,7 @@ int CWaveStreamSound::Refill() {
     m_refillBuffer.resize(size);
     bool overrun = false;
     OrvDword got = ReadFully(*m_decoder, m_refillBuffer.data(), size, &overrun);
+    *delivered = got;
     if (overrun) {
         m_lock.Unlock();
         DebugLog().WriteLine(audio_messages::kStreamRefillReadFailed);

@@ -46,6 +46,7 @@ public:
 
     int Load(const char* path) override;
     int Release() override;
+    // 1 (no buffer) when no file is loaded: never, or released since.
     int Play() override;
     // Does nothing while the sound is paused.
     int Stop() override;
@@ -68,7 +69,8 @@ public:
 
 private:
     void Run() override;
-    int Refill();
+    // *got: the bytes the decoder delivered (0 when nothing was read).
+    int Refill(OrvDword* got);
     void Drain();
     // Ends the worker whatever the pause count, then stops finally.
     int StopNow();

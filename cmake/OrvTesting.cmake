@@ -63,6 +63,23 @@ function(_orv_xvfb_fixture)
   set_tests_properties(orv_xvfb_stop PROPERTIES FIXTURES_CLEANUP orv_xvfb)
 endfunction()
 
+# orv_audio_sink(WORK_DIR OUT_VAR): an ALSA configuration in WORK_DIR whose
+# default device writes everything played, as raw samples, to
+# WORK_DIR/audio-out.raw. OUT_VAR receives the environment that selects it
+# (ALSA_CONFIG_PATH) and names the file (ORV_AUDIO_OUT).
+function(orv_audio_sink work out_var)
+  set(out ${work}/audio-out.raw)
+  file(WRITE ${work}/asound.conf
+    "# Written by orv_audio_sink: the default device plays into a file.\n"
+    "pcm.!default {\n"
+    "  type file\n"
+    "  slave.pcm { type null }\n"
+    "  file \"${out}\"\n"
+    "  format \"raw\"\n"
+    "}\n")
+  set(${out_var} "ALSA_CONFIG_PATH=${work}/asound.conf" "ORV_AUDIO_OUT=${out}" PARENT_SCOPE)
+endfunction()
+
 # orv_add_program_test(NAME TARGET target [DISPLAY] [AUDIO] [ARGS arg...]
 #                      [ENV VAR=value...] [WORKING_DIRECTORY dir]
 #                      [TIMEOUT seconds] [LABELS label...])
@@ -123,16 +140,8 @@ function(orv_add_program_test name)
   endif()
 
   if(T_AUDIO)
-    set(out ${work}/audio-out.raw)
-    file(WRITE ${work}/asound.conf
-      "# Written by orv_add_program_test: the default device plays into a file.\n"
-      "pcm.!default {\n"
-      "  type file\n"
-      "  slave.pcm { type null }\n"
-      "  file \"${out}\"\n"
-      "  format \"raw\"\n"
-      "}\n")
-    list(APPEND env "ALSA_CONFIG_PATH=${work}/asound.conf" "ORV_AUDIO_OUT=${out}")
+    orv_audio_sink(${work} audio_env)
+    list(APPEND env ${audio_env})
   endif()
 
   if(env)

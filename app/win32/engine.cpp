@@ -4,10 +4,12 @@
 #include "app/debug_log.h"
 #include "app/frame_clock.h"
 #include "app/win32/engine_messages.h"
+#include "audio/sound_backend.h"
 #include "graphics/blend_tables.h"
 #include "natives/input_system.h"
 #include "natives/key_poller.h"
 #include "natives/mouse_key_library.h"
+#include "natives/sound_library.h"
 #include "natives/window_library.h"
 #include "resources/resource_ids.h"
 #include "script/compiler/compile_driver.h"
@@ -28,6 +30,8 @@ CEngineRegistration::~CEngineRegistration() { CAppRegistry::Instance().RemoveEng
 
 CEngine::CEngine(CWindowApp& app)
     : CEngineRegistration(this, app),
+      m_soundManager(SharedPtr<CSoundBackend>(new CDirectSoundBackend(app.GetHwnd(), &app.GetWindow().GetHandlers())),
+                     &app.GetTimerEvents()),
       m_cursor(nullptr),
       m_previousCursor(nullptr),
       m_mouse(SystemInputSystem(), app.GetHwnd(), app.GetWindow().GetHandlers()),
@@ -35,6 +39,7 @@ CEngine::CEngine(CWindowApp& app)
       // The script engine's Compile operation is the built-in compiler.
       m_scriptEngine(&CompileScript),
       m_plugInManager(*this),
+      m_soundLibrary(&m_soundManager),
       m_fullScreenOnActivate(false),
       m_restorePending(false),
       m_nativeServices{&m_mouse, &m_keyboard, &SystemInputSystem()},
@@ -85,12 +90,13 @@ int CEngine::Startup() {
     GetBlendTables();
     m_app.GetWindow().SetQuitOnDestroy(true);
     m_keyboard.AddSource(SharedPtr<CKeyState>(new CKeyPoller(SystemInputSystem(), GetHwnd())));
-    // The sound manager starts here.
+    m_soundManager.Start();
     m_frameTimer.SetFrameRate(kFrameRate);
 
     RegisterMouseKeyLibrary(m_scriptEngine);
     RegisterWindowLibrary(m_scriptEngine);
-    // Sound and Movie register here.
+    RegisterSoundLibrary(m_scriptEngine);
+    // Movie registers here.
 
     if (m_scriptEngine.Load(kMainProgram) != 0) {
         m_messageBox(GetHwnd(), engine_messages::kScriptLoadFailed, "", MB_OK);
@@ -148,7 +154,9 @@ void CEngine::Shutdown() {
     m_app.GetWindow().RemoveHandler(this);
     m_handlerAdded = false;
     ReleaseGameCursor();
-    // The sound manager stops here.
+    // The engine's use of the output ends; sounds the scripts still hold
+    // keep it until the Sound library lets them go with the engine.
+    m_soundManager.Stop();
 }
 
 void CEngine::CloseQuery() {

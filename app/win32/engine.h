@@ -1,9 +1,10 @@
 // CEngine: owns every engine service and runs the frame loop. Start-up loads
-// the cursor, the key poller and the native namespaces, loads "main.ac" with
-// its plug-in modules, hands them the plug-in manager and calls the script
-// function "Initialize"; each frame runs the scripts to their next suspend,
-// presents the changed rectangles, waits out the frame and samples the input
-// devices; shutdown calls "Uninitialize" and unloads the program.
+// the cursor, the key poller, the sound output and the native namespaces,
+// loads "main.ac" with its plug-in modules, hands them the plug-in manager
+// and calls the script function "Initialize"; each frame runs the scripts to
+// their next suspend, presents the changed rectangles, waits out the frame
+// and samples the input devices; shutdown calls "Uninitialize", unloads the
+// program and stops the sound output.
 //
 // Members are built in the order below and destroyed in reverse. One engine
 // exists at a time; CEngine::Current() names it for the native libraries.
@@ -18,9 +19,11 @@
 #include "app/win32/plugin_manager.h"
 #include "app/win32/screen.h"
 #include "app/win32/window_app.h"
+#include "audio/sound_manager.h"
 #include "natives/keyboard_device.h"
 #include "natives/mouse_device.h"
 #include "natives/native_services.h"
+#include "natives/sound_library.h"
 #include "script/runtime/script_engine.h"
 
 class CEngine;
@@ -84,6 +87,8 @@ public:
     CMouseDevice& GetMouse() { return m_mouse; }
     CKeyboardDevice& GetKeyboard() { return m_keyboard; }
     CFrameTimer& GetFrameTimer() { return m_frameTimer; }
+    CSoundManager& GetSoundManager() { return m_soundManager; }
+    CSoundLibrary& GetSoundLibrary() { return m_soundLibrary; }
     HCURSOR GetGameCursor() const { return m_cursor; }
     bool IsFullScreenOnActivate() const { return m_fullScreenOnActivate; }
     bool IsRestorePending() const { return m_restorePending; }
@@ -108,8 +113,10 @@ private:
 
     // 3. Image factory and the thread's image codec.
     CEngineImageFactory m_imageFactory;
-    // 4. The sound manager joins here, started and stopped by Startup and
-    //    Shutdown.
+    // 4. Sound manager, the thread's; Startup starts its output (DirectSound
+    //    on the main window, a handler of its messages) and Shutdown stops
+    //    it. Fades run on the application's timer events.
+    CSoundManager m_soundManager;
     // 5. The game cursor and the one it replaced.
     HCURSOR m_cursor;
     HCURSOR m_previousCursor;
@@ -126,8 +133,10 @@ private:
     CScriptEngineImpl m_scriptEngine;
     // 12.
     CPlugInManagerImpl m_plugInManager;
-    // 13. The native libraries keep no state: registering them at start-up
-    //     is all they need (Mouse and Key, Window; Sound and Movie to come).
+    // 13. Native libraries. Mouse and Key and Window keep no state:
+    //     registering them at start-up is all they need. Sound keeps the
+    //     scripts' sound handles (Movie to come).
+    CSoundLibrary m_soundLibrary;
     // 14. Full-screen restore after the application was reactivated.
     bool m_fullScreenOnActivate;
     bool m_restorePending;

@@ -71,6 +71,31 @@ TEST_F(StaticSoundTest, PlaysOnceOrLoopsFromTheStart) {
     EXPECT_EQ(0, sound.Stop());  // not playing: nothing to stop
 }
 
+// Release forgets the file: the buffer still holds its bytes, but neither a
+// sound that was never loaded nor a released one plays them.
+TEST_F(StaticSoundTest, NothingLoadedOrReleasedIsNeverHeard) {
+    CWaveStaticSound sound(&output_);
+    FakeBuffer* buffer = output_.buffers.at(0);
+    EXPECT_EQ(CDirectSoundBuffer::kNoBuffer, sound.Play());
+    ASSERT_EQ(0, sound.Load("fx.wav"));
+    ASSERT_EQ(0, sound.Play());
+    buffer->Advance(100);
+    EXPECT_EQ(0, sound.Release());
+    EXPECT_FALSE(sound.IsPlay());
+    EXPECT_EQ(CDirectSoundBuffer::kNoBuffer, sound.Play());
+    EXPECT_FALSE(sound.IsPlay());
+    buffer->Advance(1000);
+    EXPECT_EQ(100u, buffer->Heard().size());
+    // A lost buffer of a released sound is restored without reloading.
+    buffer->Lose();
+    EXPECT_EQ(0, sound.Restore());
+    EXPECT_EQ(1, buffer->CreateCount());
+    // Loading again makes it playable again.
+    ASSERT_EQ(0, sound.Load("fx.wav"));
+    EXPECT_EQ(0, sound.Play());
+    EXPECT_TRUE(sound.IsPlay());
+}
+
 TEST_F(StaticSoundTest, PauseAndResumeNest) {
     CWaveStaticSound sound(&output_);
     ASSERT_EQ(0, sound.Load("fx.wav"));

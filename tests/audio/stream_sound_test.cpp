@@ -5,9 +5,12 @@
 // and failures end the worker cleanly.
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <chrono>
 #include <thread>
 
+#include "audio/decoder_factory.h"
 #include "audio/wave_stream_sound.h"
 #include "tests/audio/audio_test_support.h"
 #include "tests/audio/expected_texts.h"
@@ -190,6 +193,78 @@ TEST_F(StreamSoundTest, ReleaseAndDestructionEndAPlayingOrPausedWorker) {
         // Destroyed while playing.
     }
     EXPECT_EQ(0, output_.GetRegisteredCount());
+}
+
+// The ring still holds the released sound's first second; a Play after
+// Release must not start the worker or let those bytes be heard.
+TEST_F(StreamSoundTest, AReleasedSoundIsNotHeardAgain) {
+    MakeFile("c.wav", 2.0);
+    CWaveStreamSound sound(&output_);
+    FakeBuffer* buffer = output_.buffers.at(0);
+    EXPECT_EQ(CDirectSoundBuffer::kNoBuffer, sound.Play());
+    ASSERT_EQ(0, sound.Load("c.wav"));
+    ASSERT_EQ(0, sound.Play());
+    ASSERT_TRUE(PlayUntil(buffer, [&] { return buffer->Heard().size() >= kBytesPerSecond / 2; }));
+    ASSERT_EQ(0, sound.Release());
+    const size_t heard = buffer->Heard().size();
+    EXPECT_EQ(CDirectSoundBuffer::kNoBuffer, sound.Play());
+    EXPECT_FALSE(sound.IsPlay());
+    EXPECT_FALSE(sound.IsWorkerRunning());
+    buffer->Advance(kBytesPerSecond);
+    EXPECT_EQ(heard, buffer->Heard().size());
+}
+
+// A file emptied or damaged while it plays: the decoder delivers its first
+// bytes once, then nothing, even after a rewind.
+class DriedUpDecoder : public CAudioStream {
+public:
+    explicit DriedUpDecoder(const Bytes& data) : data_(data) { format_ = MakePcm16Format(1, kRate); }
+    int Open(const char*) override { return 0; }
+    void Close() override {}
+    OrvDword Read(void* buffer, OrvDword bytes) override {
+        OrvDword n = (OrvDword)(data_.size() - offset_) < bytes ? (OrvDword)(data_.size() - offset_) : bytes;
+        memcpy(buffer, data_.data() + offset_, n);
+        offset_ += n;
+        return n;
+    }
+    const OrvWaveFormat* GetFormat() override { return &format_; }
+    OrvDword GetLength() override { return (OrvDword)data_.size() * 4; }
+    int Seek(OrvDword) override { return 0; }
+    int Tell() override { return 0; }
+
+private:
+    Bytes data_;
+    size_t offset_ = 0;
+    OrvWaveFormat format_;
+};
+
+class DriedUpFactory : public CAudioDecoderFactory {
+public:
+    explicit DriedUpFactory(const Bytes& data) : data_(data) {}
+    SharedPtr<CAudioStream> OpenDecoder(const char*) override {
+        return SharedPtr<CAudioStream>(new DriedUpDecoder(data_));
+    }
+
+private:
+    Bytes data_;
+};
+
+// Looping must not rewind forever into nothing: the ring would go on
+// playing its old bytes. The sound ends as if it did not loop.
+TEST_F(StreamSoundTest, ALoopedSoundWhoseFileGivesNothingAfterARewindEnds) {
+    const Bytes data = PatternBytes(kBytesPerSecond * 2, 11);
+    output_.GetOptions()->SetDecoderFactory(SharedPtr<CAudioDecoderFactory>(new DriedUpFactory(data)));
+    CWaveStreamSound sound(&output_);
+    ASSERT_EQ(0, sound.Load("any"));
+    FakeBuffer* buffer = output_.buffers.at(0);
+    sound.SetLoop(true);
+    ASSERT_EQ(0, sound.Play());
+    ASSERT_TRUE(PlayUntil(buffer, [&] { return !sound.IsPlay(); }, 15000)) << "still looping the ring";
+    EXPECT_TRUE(WaitFor([&] { return !sound.IsWorkerRunning(); }));
+    const Bytes heard = buffer->Heard();
+    ASSERT_GE(heard.size(), data.size());
+    EXPECT_TRUE(std::equal(data.begin(), data.end(), heard.begin()));
+    EXPECT_TRUE(AllSilent(heard, data.size())) << "old bytes of the ring were heard again";
 }
 
 TEST_F(StreamSoundTest, FailuresHaveTheirCodesAndLines) {

@@ -20,8 +20,14 @@ using engine_test::WriteBytes;
 using EngineRun = GameTest;
 
 // Handlers on the main window while a game runs: the window's own, the
-// application's, the mouse device's, the screen's and, last, the engine's.
-const int kHandlersWhileRunning = 5;
+// application's, the mouse device's, the screen's, the sound output's and,
+// last, the engine's.
+const int kHandlersWhileRunning = 6;
+// Shutdown takes the engine's away and stops the sound output. A start-up
+// that failed never added the engine's; the sound output it started stays
+// until the engine is destroyed.
+const int kHandlersAfterShutdown = kHandlersWhileRunning - 2;
+const int kHandlersAfterFailedStart = kHandlersWhileRunning - 1;
 
 TEST_F(EngineRun, InitializeFramesAndUninitializeRunInOrderAndExitEndsAfterTheFrame) {
     Compile(
@@ -40,7 +46,7 @@ TEST_F(EngineRun, InitializeFramesAndUninitializeRunInOrderAndExitEndsAfterTheFr
     };
     Play([&](GameApp& app, CEngine& engine) {
         // Shutdown gave back what start-up took.
-        EXPECT_EQ(app.GetWindow().GetHandlers().GetCount(), kHandlersWhileRunning - 1);
+        EXPECT_EQ(app.GetWindow().GetHandlers().GetCount(), kHandlersAfterShutdown);
         EXPECT_EQ(engine.GetGameCursor(), nullptr);
         EXPECT_TRUE(app.GetWindow().GetQuitOnDestroy());
         EXPECT_EQ(engine.GetFrameTimer().GetFrameRate(), 60u);
@@ -92,7 +98,7 @@ TEST_F(EngineRun, AProgramThatCannotBeLoadedShowsTheMessageAndEndsCleanly) {
         HWND window = nullptr;
         Play([&](GameApp& app, CEngine& engine) {
             window = app.GetHwnd();
-            EXPECT_EQ(app.GetWindow().GetHandlers().GetCount(), kHandlersWhileRunning - 1);
+            EXPECT_EQ(app.GetWindow().GetHandlers().GetCount(), kHandlersAfterFailedStart);
         });
         ASSERT_EQ(FakeMessageBox::All().size(), 1u);
         const FakeMessageBox::Shown& shown = FakeMessageBox::All()[0];
