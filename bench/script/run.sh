@@ -9,8 +9,8 @@
 # Builds an optimised, non-sanitized 32-bit host orvc (the engine's script
 # words are 32-bit addresses). The peer is Debian's 32-bit (i386) lua5.4 and
 # luac5.4, so that both sides run the same kind of code under the same
-# conditions. The i386 packages are fetched with apt-get download and
-# unpacked into the build folder (they cannot be installed beside the 64-bit
+# conditions. The i386 packages are fetched and unpacked into the build
+# folder by bench/fetch-i386.sh (they cannot be installed beside the 64-bit
 # lua5.4).
 #
 # Two measures for each program in programs/ (recursive fib, nested integer
@@ -54,15 +54,8 @@ die() { echo "bench/script/run.sh: $*" >&2; exit 1; }
 if [ "${ORV_I386_READY:-}" != 1 ]; then
   LUA_DIR="$BUILD/lua-i386"
   if [ ! -x "$LUA_DIR/usr/bin/lua5.4" ] || [ ! -x "$LUA_DIR/usr/bin/luac5.4" ]; then
-    echo "fetching Debian's i386 lua5.4 ..."
-    dpkg --print-foreign-architectures | grep -qx i386 \
-      || die "the i386 architecture is not enabled (scripts/deps.sh adds it)"
-    mkdir -p "$LUA_DIR/debs"
-    (cd "$LUA_DIR/debs" &&
-      apt-get download lua5.4:i386 liblua5.4-0:i386 libreadline8:i386 libtinfo6:i386 >/dev/null 2>&1 ||
-      { apt-get update >/dev/null &&
-        apt-get download lua5.4:i386 liblua5.4-0:i386 libreadline8:i386 libtinfo6:i386 >/dev/null; })
-    for deb in "$LUA_DIR"/debs/*.deb; do dpkg -x "$deb" "$LUA_DIR"; done
+    "$ROOT/bench/fetch-i386.sh" "$LUA_DIR" lua5.4 liblua5.4-0 libreadline8 libtinfo6 \
+      || die "cannot fetch Debian's i386 lua5.4"
   fi
   "$ROOT/scripts/qemu-plugin.sh" >/dev/null || die "cannot build the instruction-counting qemu (scripts/qemu-plugin.sh)"
   if [ ! -f "$BUILD/CMakeCache.txt" ]; then

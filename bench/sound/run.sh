@@ -12,8 +12,8 @@
 #  1. Decode speed of the engine's Ogg Vorbis decoder (COggVorbisStream,
 #     read in half-second pieces as the worker reads it; bench program
 #     sound_decode_bench of an optimised, non-sanitized 32-bit host build)
-#     against Debian's 32-bit oggdec (vorbis-tools:i386, fetched with
-#     apt-get download and unpacked into the build folder) writing raw PCM
+#     against Debian's 32-bit oggdec (vorbis-tools:i386, fetched and
+#     unpacked into the build folder by bench/fetch-i386.sh) writing raw PCM
 #     to /dev/null, on the same 44.1 kHz stereo file. Both use Debian's
 #     i386 libvorbisfile. Measured as guest instructions (qemu's insn plugin,
 #     deterministic) and as the best wall time of REPETITIONS runs, each net
@@ -55,15 +55,8 @@ die() { echo "bench/sound/run.sh: $*" >&2; exit 1; }
 if [ "${ORV_I386_READY:-}" != 1 ]; then
   command -v sox >/dev/null || die "sox is missing (scripts/deps.sh installs it)"
   if [ ! -x "$OGGDEC_DIR/usr/bin/oggdec" ]; then
-    echo "fetching Debian's i386 oggdec (vorbis-tools) ..."
-    dpkg --print-foreign-architectures | grep -qx i386 \
-      || die "the i386 architecture is not enabled (scripts/deps.sh adds it)"
-    mkdir -p "$OGGDEC_DIR/debs"
-    pkgs=(vorbis-tools:i386 libvorbisfile3:i386 libvorbis0a:i386 libogg0:i386)
-    (cd "$OGGDEC_DIR/debs" &&
-      apt-get download "${pkgs[@]}" >/dev/null 2>&1 ||
-      { apt-get update >/dev/null && apt-get download "${pkgs[@]}" >/dev/null; })
-    for deb in "$OGGDEC_DIR"/debs/*.deb; do dpkg -x "$deb" "$OGGDEC_DIR"; done
+    "$ROOT/bench/fetch-i386.sh" "$OGGDEC_DIR" vorbis-tools libvorbisfile3 libvorbis0a libogg0 \
+      || die "cannot fetch Debian's i386 oggdec (vorbis-tools)"
   fi
   "$ROOT/scripts/qemu-plugin.sh" >/dev/null || die "cannot build the instruction-counting qemu (scripts/qemu-plugin.sh)"
   if [ ! -f "$BUILD/CMakeCache.txt" ]; then
