@@ -23,6 +23,21 @@ namespace {
 
 const int kBlockSize = 4096;
 
+// Work caps for hostile files. A complete Huffman-coded image spends at least
+// one bit on every 8 x 8 block of its largest component (sequential files
+// two), so it never holds more than 512 pixels per byte; twice that still
+// loads files cut to half their size. Data that ends early is finished with
+// filler, so without the cap a few bytes declaring tens of millions of
+// pixels would make the decoder produce them all. Arithmetic-coded images
+// of flat colour can be denser; above the cap they are refused, like every
+// arithmetic-coded file in libjpeg 6b.
+const uint64_t kMaxPixelsPerByte = 1024;
+// Each progressive scan makes the decoder visit every block of its
+// components again while costing the file only a dozen bytes. Encoders
+// write about ten; a scan per coefficient of each of three components is
+// 193.
+const int kMaxScans = 256;
+
 struct JpegErrorManager {
     jpeg_error_mgr pub;
     jmp_buf jump;
@@ -44,7 +59,9 @@ struct JpegDestination {
 struct JpegReadState {
     CImage* image;
     CFile* stream;
+    uint64_t dataBytes;  // from the JPEG's start to the end of the stream
     JpegErrorManager error;
+    jpeg_progress_mgr progress;
     jpeg_decompress_struct cinfo;
     JpegSource source;
     JSAMPLE* line;  // freed by ReadJpeg
@@ -71,6 +88,17 @@ void SetUpErrors(JpegErrorManager* error) {
     jpeg_std_error(&error->pub);
     error->pub.error_exit = OnJpegError;
     error->pub.output_message = IgnoreJpegMessage;
+}
+
+// Called by libjpeg between rows and scans while it reads the data.
+void LimitScans(j_common_ptr cinfo) {
+    j_decompress_ptr decompress = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (decompress->input_scan_number > kMaxScans) ERREXIT(cinfo, JERR_NOTIMPL);
+}
+
+// True when the file is large enough to describe that many pixels.
+bool PlausibleForSize(JDIMENSION width, JDIMENSION height, uint64_t dataBytes) {
+    return uint64_t(width) * height <= dataBytes * kMaxPixelsPerByte;
 }
 
 // ---- source manager on a CFile ------------------------------------------------
@@ -154,9 +182,12 @@ int DecodeJpeg(JpegReadState* state) {
     state->source.pub.bytes_in_buffer = 0;
     state->source.pub.next_input_byte = nullptr;
     cinfo->src = &state->source.pub;
+    state->progress.progress_monitor = LimitScans;
+    cinfo->progress = &state->progress;
 
     if (jpeg_read_header(cinfo, TRUE) != JPEG_HEADER_OK || cinfo->num_components != 3 ||
-        !ImageSizeAcceptable(cinfo->image_width, cinfo->image_height, BGR24)) {
+        !ImageSizeAcceptable(cinfo->image_width, cinfo->image_height, BGR24) ||
+        !PlausibleForSize(cinfo->image_width, cinfo->image_height, state->dataBytes)) {
         jpeg_destroy_decompress(cinfo);
         return 2;
     }
@@ -260,6 +291,8 @@ int ReadJpeg(CImage* image, CFile* stream) {
     if (state == nullptr) return 2;
     state->image = image;
     state->stream = stream;
+    const OrvDword size = stream->GetSize();
+    state->dataBytes = size > start ? size - start : 0;
     const int result = DecodeJpeg(state);
     free(state->line);
     if (result != 0 && state->created) image->Release();
