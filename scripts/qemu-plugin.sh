@@ -112,12 +112,12 @@ version=$(wanted_version)
 
 step "fetching the qemu source ${version:-of $suite} (private apt configuration, the machine's sources unchanged)"
 private_apt_init "$work/src-apt" deb-src "$suite" "$uri"
-if [ -n "$version" ]; then spec="qemu=$version"; else spec="qemu/$suite"; fi
-private_apt "$work/src-apt" source -q --download-only --tar-only "$spec" >"$work/fetch.log" 2>&1 \
+if [ -n "$version" ]; then pkgref="qemu=$version"; else pkgref="qemu/$suite"; fi
+private_apt "$work/src-apt" source -q --download-only --tar-only "$pkgref" >"$work/fetch.log" 2>&1 \
   || { cat "$work/fetch.log" >&2
-       die "could not download the source of $spec from $suite (when the archive no longer has the version of the cached qemu-user, remove $ORV_DEPS_CACHE/qemu and run scripts/deps.sh to fetch the current one)"; }
+       die "could not download the source of $pkgref from $suite (when the archive no longer has the version of the cached qemu-user, remove $ORV_DEPS_CACHE/qemu and run scripts/deps.sh to fetch the current one)"; }
 tarball=$(ls "$work"/src-apt/qemu_*.orig.tar.* 2>/dev/null | head -n1)
-[ -n "$tarball" ] || die "no orig tarball among the files of $spec"
+[ -n "$tarball" ] || die "no orig tarball among the files of $pkgref"
 if [ -z "$version" ]; then
   version=$(awk '/^Package: / { p = ($2 == "qemu") } p && /^Version: / { print $2; exit }' \
               "$work"/src-apt/state/lists/*_Sources)

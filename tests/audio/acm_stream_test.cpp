@@ -28,7 +28,7 @@ struct FailureCase {
 };
 
 TEST_F(AcmStreamTest, OpenFailuresBeforeTheDriverHaveTheirCodesAndLogLines) {
-    WaveSpec ima;
+    WaveFormat ima;
     ima.formatTag = 0x11;
     ima.bits = 4;
     ima.fmtSize = 20;
@@ -63,7 +63,7 @@ TEST_F(AcmStreamTest, OpenFailuresBeforeTheDriverHaveTheirCodesAndLogLines) {
 TEST_F(AcmStreamTest, AFormatNoDriverConvertsIsRefused) {
     // A format tag no ACM driver knows; without an ACM (host build) the
     // same goes for every compressed format.
-    WaveSpec unknown;
+    WaveFormat unknown;
     unknown.formatTag = 0x7A7A;
     unknown.bits = 4;
     WriteFileBytes("u.wav", MakeWave(unknown, PatternBytes(512)));

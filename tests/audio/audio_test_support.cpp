@@ -29,20 +29,20 @@ const double kPi = 3.14159265358979323846;
 
 }  // namespace
 
-Bytes MakeWave(const WaveSpec& spec, const Bytes& data) {
+Bytes MakeWave(const WaveFormat& format, const Bytes& data) {
     Bytes body;
     PutTag(&body, "WAVE");
     PutTag(&body, "fmt ");
-    Put32(&body, spec.fmtSize);
-    const uint16_t blockAlign = (uint16_t)(spec.channels * spec.bits / 8);
-    Put16(&body, spec.formatTag);
-    Put16(&body, spec.channels);
-    Put32(&body, spec.rate);
-    Put32(&body, spec.rate * blockAlign);
+    Put32(&body, format.fmtSize);
+    const uint16_t blockAlign = (uint16_t)(format.channels * format.bits / 8);
+    Put16(&body, format.formatTag);
+    Put16(&body, format.channels);
+    Put32(&body, format.rate);
+    Put32(&body, format.rate * blockAlign);
     Put16(&body, blockAlign);
-    Put16(&body, spec.bits);
-    for (uint32_t i = 16; i < spec.fmtSize; ++i) body.push_back(0);
-    if (spec.listChunk) {
+    Put16(&body, format.bits);
+    for (uint32_t i = 16; i < format.fmtSize; ++i) body.push_back(0);
+    if (format.listChunk) {
         PutTag(&body, "LIST");
         Put32(&body, 9);
         const char info[] = "INFOabcde";
@@ -50,7 +50,7 @@ Bytes MakeWave(const WaveSpec& spec, const Bytes& data) {
         body.push_back(0);  // pad to an even size
     }
     PutTag(&body, "data");
-    Put32(&body, spec.overrideDataSize ? spec.dataSize : (uint32_t)data.size());
+    Put32(&body, format.overrideDataSize ? format.dataSize : (uint32_t)data.size());
     body.insert(body.end(), data.begin(), data.end());
     if (data.size() & 1) body.push_back(0);
     Bytes file;

@@ -16,7 +16,7 @@ namespace audiotest {
 
 using Bytes = std::vector<uint8_t>;
 
-struct WaveSpec {
+struct WaveFormat {
     uint16_t formatTag = 1;
     uint16_t channels = 1;
     uint32_t rate = 22050;
@@ -31,7 +31,7 @@ struct WaveSpec {
 };
 
 // A RIFF/WAVE file with the given format and data.
-Bytes MakeWave(const WaveSpec& spec, const Bytes& data);
+Bytes MakeWave(const WaveFormat& format, const Bytes& data);
 // count bytes of a pattern in which no short run repeats.
 Bytes PatternBytes(size_t count, uint32_t seed = 1);
 // Interleaved 16-bit samples of a sine, little-endian.

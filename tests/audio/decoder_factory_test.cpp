@@ -40,7 +40,7 @@ TEST_F(DecoderFactoryTest, ThePartsOrderAndWhatEachFailedAttemptLogs) {
     Bytes ogg;
     ASSERT_TRUE(EncodeVorbis(2, 22050, SineFloat(2, 22050, 0.5, 440, 0.5), &ogg));
     WriteFileBytes("music.ogg", ogg);
-    WaveSpec pcm;
+    WaveFormat pcm;
     WriteFileBytes("effect.wav", MakeWave(pcm, PatternBytes(2000)));
     // The content decides, not the name.
     WriteFileBytes("named.ogg", MakeWave(pcm, PatternBytes(2000)));

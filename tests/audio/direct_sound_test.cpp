@@ -86,10 +86,10 @@ TEST_F(DirectSoundTest, ANewSecondaryBufferIsSilenceAndPlaysAndStops) {
 
 TEST_F(DirectSoundTest, StaticAndStreamedSoundsPlayIntoTheDevice) {
     WriteFileBytes("tone.wav", [] {
-        WaveSpec spec;
-        spec.channels = 2;
-        spec.rate = 44100;
-        return MakeWave(spec, SinePcm16(2, 44100, 2.0, 440, 0.5));
+        WaveFormat format;
+        format.channels = 2;
+        format.rate = 44100;
+        return MakeWave(format, SinePcm16(2, 44100, 2.0, 440, 0.5));
     }());
     // The device's file may hold the sound of earlier runs: only what is
     // added from here on counts (unless the device starts the file anew).

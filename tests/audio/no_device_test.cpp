@@ -34,8 +34,8 @@ TEST_F(NoDeviceTest, TheDeviceFailsInitializeAndEveryLaterCallSaysItIsNotReady) 
 }
 
 TEST_F(NoDeviceTest, SoundsLoadAndPlaySilently) {
-    WaveSpec spec;
-    WriteFileBytes("fx.wav", MakeWave(spec, SinePcm16(1, 22050, 0.5, 440, 0.5)));
+    WaveFormat format;
+    WriteFileBytes("fx.wav", MakeWave(format, SinePcm16(1, 22050, 0.5, 440, 0.5)));
     CSoundManager manager(SharedPtr<CSoundBackend>(new CDirectSoundBackend((OrvHwnd)GetDesktopWindow(), nullptr)),
                           nullptr);
     manager.Start();

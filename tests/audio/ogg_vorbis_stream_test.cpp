@@ -125,7 +125,7 @@ TEST_F(OggVorbisStreamTest, OpenFailures) {
     // Data that is not Ogg Vorbis is refused without a line: the decoder
     // factory asks this decoder first about every file.
     ClearDebugLog();
-    WaveSpec wave;
+    WaveFormat wave;
     WriteFileBytes("w.ogg", MakeWave(wave, PatternBytes(1000)));
     EXPECT_EQ(COggVorbisStream::kNotVorbis, stream.Open("w.ogg"));
     WriteFileBytes("empty.ogg", Bytes());

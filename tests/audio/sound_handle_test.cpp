@@ -20,9 +20,9 @@ class SoundHandleTest : public AudioTest {
 protected:
     void SetUp() override {
         AudioTest::SetUp();
-        WaveSpec spec;
-        spec.rate = 8000;
-        WriteFileBytes("fx.wav", MakeWave(spec, PatternBytes(16000)));
+        WaveFormat format;
+        format.rate = 8000;
+        WriteFileBytes("fx.wav", MakeWave(format, PatternBytes(16000)));
     }
 
     // Moves the clock to t ms after the start and runs what is due.

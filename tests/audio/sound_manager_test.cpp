@@ -23,9 +23,9 @@ class SoundManagerTest : public AudioTest {
 protected:
     void SetUp() override {
         AudioTest::SetUp();
-        WaveSpec spec;
-        spec.rate = 8000;
-        WriteFileBytes("fx.wav", MakeWave(spec, PatternBytes(16000)));
+        WaveFormat format;
+        format.rate = 8000;
+        WriteFileBytes("fx.wav", MakeWave(format, PatternBytes(16000)));
         backend_ = new FakeBackend;
         backendPtr_ = SharedPtr<CSoundBackend>(backend_);
     }

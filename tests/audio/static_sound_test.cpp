@@ -20,11 +20,11 @@ class StaticSoundTest : public AudioTest {
 protected:
     void SetUp() override {
         AudioTest::SetUp();
-        WaveSpec spec;
-        spec.channels = 2;
-        spec.rate = 8000;
+        WaveFormat format;
+        format.channels = 2;
+        format.rate = 8000;
         data_ = PatternBytes(8000 * 4 / 2);  // half a second
-        WriteFileBytes("fx.wav", MakeWave(spec, data_));
+        WriteFileBytes("fx.wav", MakeWave(format, data_));
     }
 
     FakeOutput output_;

@@ -28,10 +28,10 @@ class StreamSoundTest : public AudioTest {
 protected:
     // Writes a file of the given length and returns its data.
     Bytes MakeFile(const char* name, double seconds, uint32_t seed = 7) {
-        WaveSpec spec;
-        spec.rate = kRate;
+        WaveFormat format;
+        format.rate = kRate;
         Bytes data = PatternBytes((size_t)(kBytesPerSecond * seconds) / 2 * 2, seed);
-        WriteFileBytes(name, MakeWave(spec, data));
+        WriteFileBytes(name, MakeWave(format, data));
         return data;
     }
 

@@ -37,20 +37,20 @@ Bytes ReadAll(CAudioStream& stream, OrvDword piece) {
 
 struct LayoutCase {
     const char* what;
-    WaveSpec spec;
+    WaveFormat wave;
     size_t dataBytes;
 };
 
 class WaveStreamTest : public AudioTest {};
 
 TEST_F(WaveStreamTest, EveryPcmLayoutReadsBackItsOwnFormatAndBytes) {
-    WaveSpec mono8;
+    WaveFormat mono8;
     mono8.channels = 1, mono8.rate = 11025, mono8.bits = 8;
-    WaveSpec stereo8;
+    WaveFormat stereo8;
     stereo8.channels = 2, stereo8.rate = 22050, stereo8.bits = 8, stereo8.fmtSize = 18;
-    WaveSpec mono16;
+    WaveFormat mono16;
     mono16.channels = 1, mono16.rate = 22050, mono16.bits = 16, mono16.listChunk = true;
-    WaveSpec stereo16;
+    WaveFormat stereo16;
     stereo16.channels = 2, stereo16.rate = 44100, stereo16.bits = 16;
     const LayoutCase cases[] = {
         {"8-bit mono, 16-byte fmt", mono8, 11025},
@@ -61,17 +61,17 @@ TEST_F(WaveStreamTest, EveryPcmLayoutReadsBackItsOwnFormatAndBytes) {
     for (const LayoutCase& c : cases) {
         SCOPED_TRACE(c.what);
         const Bytes data = PatternBytes(c.dataBytes, (uint32_t)c.dataBytes);
-        WriteFileBytes("a.wav", MakeWave(c.spec, data));
+        WriteFileBytes("a.wav", MakeWave(c.wave, data));
         CWaveStream stream;
         ASSERT_EQ(0, stream.Open("a.wav"));
         const OrvWaveFormat* format = stream.GetFormat();
         ASSERT_NE(format, nullptr);
         EXPECT_EQ(1, +format->formatTag);
-        EXPECT_EQ(c.spec.channels, +format->channels);
-        EXPECT_EQ(c.spec.rate, +format->samplesPerSec);
-        EXPECT_EQ(c.spec.bits, +format->bitsPerSample);
-        EXPECT_EQ(c.spec.channels * c.spec.bits / 8, +format->blockAlign);
-        EXPECT_EQ(c.spec.rate * format->blockAlign, +format->avgBytesPerSec);
+        EXPECT_EQ(c.wave.channels, +format->channels);
+        EXPECT_EQ(c.wave.rate, +format->samplesPerSec);
+        EXPECT_EQ(c.wave.bits, +format->bitsPerSample);
+        EXPECT_EQ(c.wave.channels * c.wave.bits / 8, +format->blockAlign);
+        EXPECT_EQ(c.wave.rate * format->blockAlign, +format->avgBytesPerSec);
         EXPECT_EQ(c.dataBytes, stream.GetLength());
 
         EXPECT_EQ(data, ReadAll(stream, 65536));
@@ -87,10 +87,10 @@ TEST_F(WaveStreamTest, EveryPcmLayoutReadsBackItsOwnFormatAndBytes) {
 }
 
 TEST_F(WaveStreamTest, SeekAndTellCountMillisecondsOnWholeFrames) {
-    WaveSpec spec;
-    spec.channels = 2, spec.rate = 44100, spec.bits = 16;
+    WaveFormat format;
+    format.channels = 2, format.rate = 44100, format.bits = 16;
     const Bytes data = PatternBytes(176400 * 2);
-    WriteFileBytes("two.wav", MakeWave(spec, data));
+    WriteFileBytes("two.wav", MakeWave(format, data));
     CWaveStream stream;
     ASSERT_EQ(0, stream.Open("two.wav"));
     EXPECT_EQ(0, stream.Tell());
@@ -127,19 +127,19 @@ struct FailureCase {
 };
 
 TEST_F(WaveStreamTest, EveryOpenFailureHasItsCodeAndLogLineAndLeavesTheStreamClosed) {
-    WaveSpec pcm;
+    WaveFormat pcm;
     const Bytes data = PatternBytes(100);
     Bytes notRiff(64, 'x');
     Bytes avi = MakeWave(pcm, data);
     avi[8] = 'A', avi[9] = 'V', avi[10] = 'I', avi[11] = ' ';
     Bytes noFmt = MakeWave(pcm, data);
     noFmt[12] = 'f', noFmt[13] = 'm', noFmt[14] = 'x';
-    WaveSpec shortFmt;
+    WaveFormat shortFmt;
     shortFmt.fmtSize = 14;  // two bytes short of a PCM format
-    WaveSpec adpcm;
+    WaveFormat adpcm;
     adpcm.formatTag = 0x11;
     adpcm.bits = 4;
-    WaveSpec noChannels;
+    WaveFormat noChannels;
     noChannels.channels = 0;
     Bytes noData = MakeWave(pcm, data);
     noData[36] = 'd', noData[37] = 'a', noData[38] = 't', noData[39] = 'x';
@@ -172,7 +172,7 @@ TEST_F(WaveStreamTest, EveryOpenFailureHasItsCodeAndLogLineAndLeavesTheStreamClo
 }
 
 TEST_F(WaveStreamTest, TheNotPcmLineIsShiftJis) {
-    WaveSpec adpcm;
+    WaveFormat adpcm;
     adpcm.formatTag = 2;
     WriteFileBytes("c.wav", MakeWave(adpcm, PatternBytes(64)));
     CWaveStream stream;
@@ -185,11 +185,11 @@ TEST_F(WaveStreamTest, TheNotPcmLineIsShiftJis) {
 }
 
 TEST_F(WaveStreamTest, ADataChunkCutShortPlaysWhatTheFileHolds) {
-    WaveSpec spec;
-    spec.overrideDataSize = true;
-    spec.dataSize = 100000;  // the file holds 3000 bytes
+    WaveFormat format;
+    format.overrideDataSize = true;
+    format.dataSize = 100000;  // the file holds 3000 bytes
     const Bytes data = PatternBytes(3000);
-    WriteFileBytes("cut.wav", MakeWave(spec, data));
+    WriteFileBytes("cut.wav", MakeWave(format, data));
     CWaveStream stream;
     ASSERT_EQ(0, stream.Open("cut.wav"));
     EXPECT_EQ(3000u, stream.GetLength());
@@ -200,10 +200,10 @@ TEST_F(WaveStreamTest, ADataChunkCutShortPlaysWhatTheFileHolds) {
 }
 
 TEST_F(WaveStreamTest, AFileInsideAnArchiveReadsLikeALooseOne) {
-    WaveSpec spec;
-    spec.channels = 2;
+    WaveFormat format;
+    format.channels = 2;
     const Bytes data = PatternBytes(22050 * 4 / 2);
-    const Bytes file = MakeWave(spec, data);
+    const Bytes file = MakeWave(format, data);
     testfiles::WriteFile("snd.pak", testfiles::BuildArchive(pak::Layout::kVariable,
                                                             {{"a.wav", std::string(file.begin(), file.end())}}));
     CWaveStream stream;

@@ -76,11 +76,11 @@ protected:
         Current() = this;
         FakeDisplay::Reset(DISP_CHANGE_SUCCESSFUL);
         FakeMessageBox::All().clear();
-        audiotest::WaveSpec spec;
-        spec.channels = 2;
-        spec.rate = 44100;
+        audiotest::WaveFormat format;
+        format.channels = 2;
+        format.rate = 44100;
         audiotest::WriteFileBytes("tone.wav",
-                                  audiotest::MakeWave(spec, audiotest::SinePcm16(2, 44100, 4.0, 440, 0.3)));
+                                  audiotest::MakeWave(format, audiotest::SinePcm16(2, 44100, 4.0, 440, 0.3)));
         // The script: a streamed tone that plays, fades out on Stop frame by
         // frame, and is playing again (looped) when the game ends.
         ASSERT_EQ(CompileMainProgram(

@@ -64,10 +64,10 @@ protected:
 
     // A WAVE file of the given length whose bytes are its own pattern.
     Bytes MakeWaveFile(const char* name, double seconds, uint32_t seed = 3) {
-        WaveSpec spec;
-        spec.rate = kRate;
+        WaveFormat format;
+        format.rate = kRate;
         Bytes data = PatternBytes((size_t)(kRate * 2 * seconds) / 2 * 2, seed);
-        WriteFileBytes(name, MakeWave(spec, data));
+        WriteFileBytes(name, MakeWave(format, data));
         return data;
     }
     void MakeOggFile(const char* name) {
