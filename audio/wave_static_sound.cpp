@@ -6,7 +6,7 @@
 #include "audio/wave_output.h"
 
 CWaveStaticSound::CWaveStaticSound(CWaveOutput* output)
-    : m_loop(false), m_buffer(output->CreateBufferWrapper()), m_output(output), m_pauseCount(0) {
+    : CBufferedSound(output), m_loop(false), m_pauseCount(0) {
     m_output->Register(this);
 }
 
@@ -81,20 +81,6 @@ void CWaveStaticSound::SetLoop(bool loop) { m_loop = loop; }
 bool CWaveStaticSound::IsLoop() { return m_loop; }
 
 std::string CWaveStaticSound::GetFileName() { return m_path; }
-
-int CWaveStaticSound::SetVolume(int32_t volume) { return m_buffer->SetVolume(volume); }
-
-int32_t CWaveStaticSound::GetVolume() {
-    int32_t volume = 0;
-    return m_buffer->GetVolume(&volume) == 0 ? volume : -10000;
-}
-
-int CWaveStaticSound::SetPan(int32_t pan) { return m_buffer->SetPan(pan); }
-
-int32_t CWaveStaticSound::GetPan() {
-    int32_t pan = 0;
-    return m_buffer->GetPan(&pan) == 0 ? pan : 0;
-}
 
 int CWaveStaticSound::Pause() {
     bool first = m_pauseCount++ == 0;

@@ -5,13 +5,11 @@
 
 #include <string>
 
-#include "app/shared_ptr.h"
-#include "audio/direct_sound_buffer.h"
-#include "audio/wave_sound.h"
+#include "audio/buffered_sound.h"
 
 class CWaveOutput;
 
-class CWaveStaticSound : public CWaveSound {
+class CWaveStaticSound : public CBufferedSound {
 public:
     // Load results.
     enum {
@@ -35,10 +33,6 @@ public:
     void SetLoop(bool loop) override;
     bool IsLoop() override;
     std::string GetFileName() override;
-    int SetVolume(int32_t volume) override;
-    int32_t GetVolume() override;
-    int SetPan(int32_t pan) override;
-    int32_t GetPan() override;
     int GetKind() override { return kStaticKind; }
     int Pause() override;
     int Resume() override;
@@ -49,7 +43,5 @@ public:
 private:
     bool m_loop;
     std::string m_path;
-    SharedPtr<CDirectSoundBuffer> m_buffer;
-    CWaveOutput* m_output;
     int m_pauseCount;
 };

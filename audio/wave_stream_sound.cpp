@@ -22,7 +22,8 @@ void CopyIntoParts(const uint8_t* data, OrvDword bytes, void* part1, OrvDword by
 }  // namespace
 
 CWaveStreamSound::CWaveStreamSound(CWaveOutput* output)
-    : m_loop(false),
+    : CBufferedSound(output),
+      m_loop(false),
       m_bytesPerSecond(0),
       m_ringSize(0),
       m_length(0),
@@ -32,8 +33,6 @@ CWaveStreamSound::CWaveStreamSound(CWaveOutput* output)
       m_lastPlayCursor(0),
       m_silence(0),
       m_decoder(new CNullAudioStream),
-      m_buffer(output->CreateBufferWrapper()),
-      m_output(output),
       m_pauseCount(0) {
     m_output->Register(this);
 }
@@ -158,20 +157,6 @@ bool CWaveStreamSound::IsLoop() {
 std::string CWaveStreamSound::GetFileName() {
     CScopedLock hold(m_lock);
     return m_path;
-}
-
-int CWaveStreamSound::SetVolume(int32_t volume) { return m_buffer->SetVolume(volume); }
-
-int32_t CWaveStreamSound::GetVolume() {
-    int32_t volume = 0;
-    return m_buffer->GetVolume(&volume) == 0 ? volume : -10000;
-}
-
-int CWaveStreamSound::SetPan(int32_t pan) { return m_buffer->SetPan(pan); }
-
-int32_t CWaveStreamSound::GetPan() {
-    int32_t pan = 0;
-    return m_buffer->GetPan(&pan) == 0 ? pan : 0;
 }
 
 int CWaveStreamSound::Pause() {

@@ -20,13 +20,12 @@
 #include "app/critical_section.h"
 #include "app/shared_ptr.h"
 #include "audio/audio_stream.h"
-#include "audio/direct_sound_buffer.h"
-#include "audio/wave_sound.h"
+#include "audio/buffered_sound.h"
 #include "audio/worker_thread.h"
 
 class CWaveOutput;
 
-class CWaveStreamSound : public CWaveSound, private CWorkerThread {
+class CWaveStreamSound : public CBufferedSound, private CWorkerThread {
 public:
     // Load results.
     enum { kNoFormat = 2, kCreateFailed = 3 };
@@ -54,10 +53,6 @@ public:
     void SetLoop(bool loop) override;
     bool IsLoop() override;
     std::string GetFileName() override;
-    int SetVolume(int32_t volume) override;
-    int32_t GetVolume() override;
-    int SetPan(int32_t pan) override;
-    int32_t GetPan() override;
     int GetKind() override { return kStreamKind; }
     int Pause() override;
     int Resume() override;
@@ -88,8 +83,6 @@ private:
     OrvDword m_lastPlayCursor;
     uint8_t m_silence;
     SharedPtr<CAudioStream> m_decoder;
-    SharedPtr<CDirectSoundBuffer> m_buffer;
-    CWaveOutput* m_output;
     CCriticalSection m_lock;
     int m_pauseCount;
     std::vector<uint8_t> m_refillBuffer;
