@@ -113,6 +113,10 @@ bool AddressOperand(uint32_t at, uint32_t w, uint32_t base, uint8_t* sel, uint32
     }
 }
 
+// The most bytes Combine reads from the address of the instruction it looks
+// at (an element address with its store, 40 bytes).
+constexpr uint32_t kMaxCombineBytes = 40;
+
 constexpr int kLeafLL = 4;  // the two-operand family in ORV_DECODED_LEAVES
 enum SetFamily { kSetSS = 0, kSetG = 1, kSetLL = 2 };
 
@@ -381,12 +385,7 @@ DecodedOp* DecodedCode::DecodeRun(uint32_t address, uint32_t base, const void* c
             op->rawEnd = at;
             op->target = at;
         } else {
-            const uint32_t w = Word(at);
-            if (!combine || !Combine(at, w, base, op)) {
-                op->a = op->b = op->c = 0;
-                op->sa = op->sb = op->sc = 0;
-                DecodePlain(at, w, base, op);
-            }
+            DecodeOne(at, base, combine, op);
         }
         op->handler = handlers[op->kind];
         if (last != nullptr) {
@@ -402,6 +401,34 @@ DecodedOp* DecodedCode::DecodeRun(uint32_t address, uint32_t base, const void* c
         if (EndsRun(op->kind)) break;
     }
     return first;
+}
+
+void DecodedCode::DecodeOne(uint32_t at, uint32_t base, bool combine, DecodedOp* op) const {
+    if (m_windowHigh != 0) {
+        // Only whole instructions inside the window; combined shapes only
+        // where every word Combine may look at is inside.
+        const uint32_t left = at >= m_windowLow && at < m_windowHigh ? m_windowHigh - at : 0;
+        const uint32_t w = left >= 4 ? Word(at) : 0;
+        if (left < 4 || w < kScriptOpcodeFirst || w > kScriptOpcodeLast || GetInstructionBytes(w) > left) {
+            op->kind = DK_Invalid;
+            op->rawEnd = at + 4;
+            return;
+        }
+        combine = combine && left >= kMaxCombineBytes;
+    }
+    const uint32_t w = Word(at);
+    if (!combine || !Combine(at, w, base, op)) {
+        op->a = op->b = op->c = 0;
+        op->sa = op->sb = op->sc = 0;
+        DecodePlain(at, w, base, op);
+    }
+}
+
+void DecodedCode::SetWindow(uint32_t low, uint32_t high) {
+    if (low == m_windowLow && high == m_windowHigh) return;
+    m_windowLow = low;
+    m_windowHigh = high;
+    Clear();
 }
 
 DecodedOp* DecodedCode::Resolve(uint32_t address, uint32_t base, const void* const* handlers) {

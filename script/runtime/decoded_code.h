@@ -174,6 +174,15 @@ public:
     // memory.
     DecodedOp* Split(const DecodedOp& combined, uint32_t base, const void* const* handlers);
 
+    // Restricts decoding to the code inside [low, high): an instruction that
+    // does not lie wholly inside decodes as an invalid one, and no word
+    // outside is read. low = high = 0 (the default) lets code be anywhere.
+    // A changed window forgets every op.
+    void SetWindow(uint32_t low, uint32_t high);
+
+    // True while a run of the machine is on these ops.
+    bool Running() const { return m_runDepth > 0; }
+
     // Forgets every op (a new program was set). The memory of the forgotten
     // ops stays until no run is in progress (EndRun), as a machine that is
     // running may still be on one of them.
@@ -200,6 +209,9 @@ private:
     bool Grow();
     DecodedOp* NewOp();
     DecodedOp* DecodeRun(uint32_t address, uint32_t base, const void* const* handlers, uint32_t stopAt);
+    // Decodes the instruction at at into op (not linked); windowed decoding
+    // reads nothing outside the window.
+    void DecodeOne(uint32_t at, uint32_t base, bool combine, DecodedOp* op) const;
     static void FreeChunks(Chunk* chunk);
 
     Entry* m_table = nullptr;  // open addressing, a power of two in size
@@ -214,6 +226,8 @@ private:
     size_t m_bytesInUse = 0;
     size_t m_byteLimit;
     bool m_combine;
+    uint32_t m_windowLow = 0;
+    uint32_t m_windowHigh = 0;  // 0: no window
     uint32_t m_generation = 0;
     int m_runDepth = 0;
 };

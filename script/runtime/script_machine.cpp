@@ -169,7 +169,8 @@ inline uint32_t StackLimit(uint32_t bottom, uint32_t fp) { return fp > bottom ? 
 
 }  // namespace
 
-int CScriptMachineImpl::Run() {
+template <bool kBounded>
+int CScriptMachineImpl::RunOps(const ScriptRunLimits* limits) {
     static const void* const kHandlers[kDecodedKindCount] = {
 #define ORV_LABEL(name) &&L_##name,
         ORV_DECODED_PLAIN_KINDS(ORV_LABEL) ORV_DECODED_OTHER_KINDS(ORV_LABEL)
@@ -201,15 +202,46 @@ int CScriptMachineImpl::Run() {
     int result = 0;
     DecodedOp* op = nullptr;
 
-#define DISPATCH() goto* op->handler
+    // Bounded runs: the ops left, and the words the program may touch, its
+    // memory and the stack allocation (guards included) as first address
+    // and span: address a is inside when a - first <= span.
+    uint32_t steps = 0;
+    uint32_t memoryFirst = 0, memorySpan = 0, stackFirst = 0, stackSpan = 0;
+    if (kBounded) {
+        steps = limits->steps;
+        memoryFirst = limits->low;
+        memorySpan = limits->high - limits->low - 4;
+        stackFirst = ToAddress(m_allocation);
+        stackSpan = m_stackSize + 2 * kGuardBytes - 4;
+    }
+#define REACHABLE(a) ((a) - memoryFirst <= memorySpan || (a) - stackFirst <= stackSpan)
+#define LOAD(address)                                                           \
+    ({                                                                          \
+        const uint32_t load_ = (address);                                       \
+        if (kBounded && __builtin_expect(!REACHABLE(load_), 0)) goto memory_fault; \
+        LoadWord(load_);                                                        \
+    })
+#define STORE(address, value)                                                    \
+    ({                                                                           \
+        const uint32_t store_ = (address);                                       \
+        const uint32_t stored_ = (value);                                        \
+        if (kBounded && __builtin_expect(!REACHABLE(store_), 0)) goto memory_fault; \
+        StoreWord(store_, stored_);                                              \
+    })
+
+#define DISPATCH()                                                       \
+    do {                                                                 \
+        if (kBounded && __builtin_expect(steps-- == 0, 0)) goto step_limit; \
+        goto* op->handler;                                               \
+    } while (0)
 #define NEXT()          \
     do {                \
         op = op->next;  \
         DISPATCH();     \
     } while (0)
-#define T LoadWord(sp)
-#define S LoadWord(sp + 4)
-#define PUSH(v) (sp -= 4, StoreWord(sp, (v)))
+#define T LOAD(sp)
+#define S LOAD(sp + 4)
+#define PUSH(v) (sp -= 4, STORE(sp, (v)))
     // The check before the instruction at address at, after an op that
     // lowered SP or raised FP.
 #define CHECK(at)                                 \
@@ -281,7 +313,7 @@ int CScriptMachineImpl::Run() {
         const uint32_t returnTo = S;                \
         sp = p - 4;                                 \
         p = savedP;                                 \
-        StoreWord(sp, 0);                           \
+        STORE(sp, 0);                           \
         CHECK(returnTo);                            \
         ENTER(returnTo);                            \
     }
@@ -295,10 +327,10 @@ int CScriptMachineImpl::Run() {
             m_ip = (end);                           \
             goto finish;                            \
         }                                           \
-        const uint32_t returnTo = LoadWord(sp + 8); \
+        const uint32_t returnTo = LOAD(sp + 8); \
         sp = p - 4;                                 \
         p = savedP;                                 \
-        StoreWord(sp, value);                       \
+        STORE(sp, value);                       \
         CHECK(returnTo);                            \
         ENTER(returnTo);                            \
     }
@@ -321,11 +353,11 @@ int CScriptMachineImpl::Run() {
 #define EXPR_LogOr (t != 0 || s != 0)
     // Decoded value operands.
 #define LEAF_V (op->a)
-#define LEAF_FM LoadWord(fp + op->a)
-#define LEAF_PM LoadWord(p + op->a)
-#define LEAF_GM LoadWord(op->a)
-#define GENERIC_A LoadWord(bases[op->sa] + op->a)
-#define GENERIC_B LoadWord(bases[op->sb] + op->b)
+#define LEAF_FM LOAD(fp + op->a)
+#define LEAF_PM LOAD(p + op->a)
+#define LEAF_GM LOAD(op->a)
+#define GENERIC_A LOAD(bases[op->sa] + op->a)
+#define GENERIC_B LOAD(bases[op->sb] + op->b)
     // The operands of a combined two-operand op: one value operand as T with
     // S from the stack (the result replaces S, a jump pops it), or two value
     // operands (the result is pushed).
@@ -352,7 +384,7 @@ int CScriptMachineImpl::Run() {
         const uint32_t t = T;                               \
         const uint32_t s = S;                               \
         sp += 4;                                            \
-        StoreWord(sp, static_cast<uint32_t>(EXPR_##Op));    \
+        STORE(sp, static_cast<uint32_t>(EXPR_##Op));    \
         NEXT();                                             \
     }
     // Division and remainder: S = 0 is reported, leaves 0 and goes on.
@@ -371,7 +403,7 @@ int CScriptMachineImpl::Run() {
             value = wrapping(t, s);                         \
         }                                                   \
         sp += 4;                                            \
-        StoreWord(sp, value);                               \
+        STORE(sp, value);                               \
         NEXT();                                             \
     }
 
@@ -382,22 +414,23 @@ int CScriptMachineImpl::Run() {
 L_Call: {
     // The operands are read from the words: the engine's host call stub
     // rewrites them before each call.
-    const uint32_t n = LoadWord(op->raw + 4);
-    const uint32_t target = LoadWord(op->raw + 8);
+    const uint32_t n = LOAD(op->raw + 4);
+    const uint32_t target = LOAD(op->raw + 8);
     if (__builtin_expect(target != op->a, 0)) {
         op->a = target;
         op->target = m_base + target;
         op->link = nullptr;
     }
     sp -= 8;
-    StoreWord(sp, p);
-    StoreWord(sp + 4, op->rawEnd);
+    STORE(sp, p);
+    STORE(sp + 4, op->rawEnd);
     p = sp + n;
     CHECK(op->target);
     FOLLOW_LINK();
 }
 L_CallUF: {
-    const uint32_t cell = LoadWord(op->a);
+    if (kBounded) goto native_call;
+    const uint32_t cell = LOAD(op->a);
     if (cell == 0) {
         // A native call whose cell was never bound (a program run without
         // binding): nothing to call. The instruction stays the next one.
@@ -417,7 +450,7 @@ L_CallUF: {
     fp = m_fp;
     p = m_p;
     limit = StackLimit(bottom, fp);
-    StoreWord(sp, static_cast<uint32_t>(value));
+    STORE(sp, static_cast<uint32_t>(value));
     const uint32_t resume = m_ip + 12;
     CHECK(resume);
     // The function moved IP, or set a new program: go on from the words.
@@ -437,7 +470,7 @@ L_LoadG: {
     NEXT();
 }
 L_LoadGM: {
-    PUSH(LoadWord(op->a));
+    PUSH(LOAD(op->a));
     CHECK(op->rawEnd);
     NEXT();
 }
@@ -468,12 +501,12 @@ L_LoadV: {
 }
 L_Store: {
     const uint32_t address = T;
-    StoreWord(address, S);
+    STORE(address, S);
     sp += 4;
     NEXT();
 }
 L_Ref: {
-    StoreWord(sp, LoadWord(T));
+    STORE(sp, LOAD(T));
     NEXT();
 }
 L_Add: BINARY(Add)
@@ -485,21 +518,21 @@ L_And: BINARY(And)
 L_Or: BINARY(Or)
 L_Xor: BINARY(Xor)
 L_Not: {
-    StoreWord(sp, T == 0 ? 1u : 0u);
+    STORE(sp, T == 0 ? 1u : 0u);
     NEXT();
 }
 L_Minus: {
-    StoreWord(sp, 0u - T);
+    STORE(sp, 0u - T);
     NEXT();
 }
 L_Inc: {
     const uint32_t address = T;
-    StoreWord(address, LoadWord(address) + 1u);
+    STORE(address, LOAD(address) + 1u);
     NEXT();
 }
 L_Dec: {
     const uint32_t address = T;
-    StoreWord(address, LoadWord(address) - 1u);
+    STORE(address, LOAD(address) - 1u);
     NEXT();
 }
 L_RShift: BINARY(RShift)
@@ -552,7 +585,7 @@ L_Invalid: {
 #define ORV_HANDLER(L, Op)                                            \
     L_##L##_##Op: {                                                   \
         OPERANDS_##L;                                                 \
-        StoreWord(RESULT_SP_##L, static_cast<uint32_t>(EXPR_##Op));   \
+        STORE(RESULT_SP_##L, static_cast<uint32_t>(EXPR_##Op));   \
         NEXT();                                                       \
     }
     ORV_DECODED_LEAVES(ORV_DECODED_BINARY, ORV_HANDLER)
@@ -579,7 +612,7 @@ L_Invalid: {
 #define ORV_HANDLER(F, Op)                                                         \
     L_##F##_##Op: {                                                                \
         OPERANDS_##F;                                                              \
-        StoreWord(bases[op->sc] + op->c, static_cast<uint32_t>(EXPR_##Op));       \
+        STORE(bases[op->sc] + op->c, static_cast<uint32_t>(EXPR_##Op));       \
         NEXT();                                                                    \
     }
     ORV_DECODED_SETS(ORV_DECODED_BINARY, ORV_HANDLER)
@@ -589,64 +622,64 @@ L_PushLL: {
     const uint32_t first = GENERIC_A;
     const uint32_t second = GENERIC_B;
     sp -= 8;
-    StoreWord(sp + 4, first);
-    StoreWord(sp, second);
+    STORE(sp + 4, first);
+    STORE(sp, second);
     NEXT();
 }
 L_StoreF_Pop: {
     CHECK_INNER(4);
-    StoreWord(fp + op->a, T);
+    STORE(fp + op->a, T);
     sp += 4;
     NEXT();
 }
 L_StoreP_Pop: {
     CHECK_INNER(4);
-    StoreWord(p + op->a, T);
+    STORE(p + op->a, T);
     sp += 4;
     NEXT();
 }
 L_StoreG_Pop: {
     CHECK_INNER(4);
-    StoreWord(op->a, T);
+    STORE(op->a, T);
     sp += 4;
     NEXT();
 }
 L_StoreF: {
     CHECK_INNER(4);
-    StoreWord(fp + op->a, T);
+    STORE(fp + op->a, T);
     NEXT();
 }
 L_StoreP: {
     CHECK_INNER(4);
-    StoreWord(p + op->a, T);
+    STORE(p + op->a, T);
     NEXT();
 }
 L_StoreG: {
     CHECK_INNER(4);
-    StoreWord(op->a, T);
+    STORE(op->a, T);
     NEXT();
 }
 L_Store_Pop: {
     const uint32_t address = T;
-    StoreWord(address, S);
+    STORE(address, S);
     sp += 8;
     NEXT();
 }
 L_IncF: {
     CHECK_INNER(4);
     const uint32_t address = fp + op->a;
-    StoreWord(address, LoadWord(address) + op->b);
+    STORE(address, LOAD(address) + op->b);
     NEXT();
 }
 L_IncP: {
     CHECK_INNER(4);
     const uint32_t address = p + op->a;
-    StoreWord(address, LoadWord(address) + op->b);
+    STORE(address, LOAD(address) + op->b);
     NEXT();
 }
 L_IncG: {
     CHECK_INNER(4);
-    StoreWord(op->a, LoadWord(op->a) + op->b);
+    STORE(op->a, LOAD(op->a) + op->b);
     NEXT();
 }
 L_SUBFP_RET: {
@@ -664,8 +697,8 @@ L_SUBFP_RETNUM: {
 
 L_CallFrame: {
     // A call linked past the SC_AddFP at its target, which it performs.
-    const uint32_t n = LoadWord(op->raw + 4);
-    if (__builtin_expect(LoadWord(op->raw + 8) != op->a, 0)) {
+    const uint32_t n = LOAD(op->raw + 4);
+    if (__builtin_expect(LOAD(op->raw + 8) != op->a, 0)) {
         // The host call stub, rewritten for another function: a plain call
         // again until its new target is known.
         op->kind = DK_Call;
@@ -673,8 +706,8 @@ L_CallFrame: {
         goto L_Call;
     }
     sp -= 8;
-    StoreWord(sp, p);
-    StoreWord(sp + 4, op->rawEnd);
+    STORE(sp, p);
+    STORE(sp + 4, op->rawEnd);
     p = sp + n;
     CHECK(op->target);
     fp += op->c;
@@ -705,13 +738,13 @@ L_Return: {
     L_Index##X##_Ref: {                      \
         CHECK_INNER(12);                     \
         const uint32_t address = ELEMENT_##X; \
-        PUSH(LoadWord(address));             \
+        PUSH(LOAD(address));             \
         NEXT();                              \
     }                                        \
     L_Index##X##_Store_Pop: {                \
         CHECK_INNER(12);                     \
         const uint32_t address = ELEMENT_##X; \
-        StoreWord(address, T);               \
+        STORE(address, T);               \
         sp += 4;                             \
         NEXT();                              \
     }
@@ -758,6 +791,30 @@ out_of_memory:
     m_code.EndRun();
     return 0;
 
+step_limit:
+    m_ip = op->raw;
+    m_sp = sp;
+    m_fp = fp;
+    m_p = p;
+    m_code.EndRun();
+    return kRunStepLimit;
+
+memory_fault:
+    m_ip = op->raw;
+    m_sp = sp;
+    m_fp = fp;
+    m_p = p;
+    m_code.EndRun();
+    return kRunMemoryFault;
+
+native_call:
+    m_ip = op->raw;
+    m_sp = sp;
+    m_fp = fp;
+    m_p = p;
+    m_code.EndRun();
+    return kRunNativeCall;
+
 finish:
     m_sp = sp;
     m_fp = fp;
@@ -766,6 +823,9 @@ finish:
     return result;
 
 #undef DISPATCH
+#undef REACHABLE
+#undef LOAD
+#undef STORE
 #undef NEXT
 #undef T
 #undef S
@@ -819,4 +879,28 @@ finish:
 #undef OPERANDS_Set_LL
 #undef BINARY
 #undef DIVISION
+}
+
+int CScriptMachineImpl::Run() {
+    // Ops decoded by a bounded run carry that run's handlers.
+    if (__builtin_expect(m_codeBounded, 0)) {
+        m_code.SetWindow(0, 0);
+        m_code.Clear();
+        m_codeBounded = false;
+    }
+    return RunOps<false>(nullptr);
+}
+
+int CScriptMachineImpl::RunBounded(const ScriptRunLimits& limits) {
+    // A bounded run nested in another would replace the ops the outer run
+    // is on by ops of other handlers.
+    if (m_allocation == nullptr || limits.high < limits.low || limits.high - limits.low < 4 || m_code.Running()) {
+        return kRunRefused;
+    }
+    if (!m_codeBounded) {
+        m_code.Clear();
+        m_codeBounded = true;
+    }
+    m_code.SetWindow(limits.low, limits.high);
+    return RunOps<true>(&limits);
 }

@@ -7,9 +7,29 @@
 #include "plugin/CScriptMachine.h"
 #include "script/runtime/decoded_code.h"
 
+// Limits of a bounded run (CScriptMachineImpl::RunBounded).
+struct ScriptRunLimits {
+    // Ops to run at most (each op is one instruction or one of the combined
+    // shapes of decoded_code.h, up to ten instructions).
+    uint32_t steps;
+    // The program's memory, [low, high): the only code the run decodes, and
+    // besides the machine's stack the only words it reads or writes.
+    uint32_t low;
+    uint32_t high;
+};
+
 class CScriptMachineImpl final : public CScriptMachine {
 public:
     static constexpr uint32_t kDefaultStackBytes = 4096;
+
+    // Results of RunBounded besides those of Run (0 ended or faulted,
+    // 1 suspended). IP is left at the op that was not run.
+    enum {
+        kRunStepLimit = 2,   // the steps were used up; RunBounded again goes on
+        kRunMemoryFault = 3,  // a word outside the program and the stack
+        kRunNativeCall = 4,   // a native function call (a bounded run calls none)
+        kRunRefused = 5,      // limits unusable, no stack, or called during a run
+    };
 
     CScriptMachineImpl() = default;
     // A machine whose decoded code takes at most decodedBytes bytes, and
@@ -31,6 +51,13 @@ public:
     void PopFrame() override;
     void PushBaseFrame() override;
     int Run() override;
+    // Runs like Run, for programs that cannot be trusted (the precompiled
+    // file fuzzer): at most limits.steps ops, code decoded only inside the
+    // program's memory, every word the program reads or writes checked to
+    // lie in that memory or the stack, and no native function called. Faults
+    // show the same warnings as in Run. A machine alternating between Run
+    // and RunBounded decodes the code again at each change.
+    int RunBounded(const ScriptRunLimits& limits);
     void* GetSP() override;
     int GetArgInt(int index) override;
     void* GetArgPointer(int index) override;
@@ -59,6 +86,10 @@ private:
     // two words) and stray reads just past the top stay inside the allocation.
     static constexpr uint32_t kGuardBytes = 64;
 
+    // The interpreter; kBounded selects RunBounded's checks (limits given).
+    template <bool kBounded>
+    int RunOps(const ScriptRunLimits* limits);
+
     // Stack word access for the host-facing operations: words outside the
     // block and its guards are neither read nor written.
     bool InStackArea(uint32_t address) const;
@@ -79,4 +110,6 @@ private:
 
     // The code run so far, decoded (decoded_code.h); forgotten by SetProgram.
     DecodedCode m_code;
+    // m_code holds the ops of RunBounded (their handlers are its own).
+    bool m_codeBounded = false;
 };
