@@ -4,6 +4,9 @@
 #                build and test the host and win32 presets
 #   make host    the host preset alone (Linux -m32, ASan + UBSan)
 #   make win32   the win32 preset alone (i686 MinGW-w64, tests under Wine)
+#   make threads the threads preset alone: the multi-threaded parts (locks,
+#                per-thread registries, COM use count, streamed sounds)
+#                built natively with ThreadSanitizer
 #   make deps    only scripts/deps.sh
 #   make fuzz    fuzz every loader for FUZZ_SECONDS (fuzz/Makefile)
 #   make run     build the win32 preset and play the demo game
@@ -18,7 +21,7 @@
 
 JOBS ?= $(shell nproc)
 
-.PHONY: test host win32 deps run build-host build-win32
+.PHONY: test host win32 threads deps run build-host build-win32 build-threads
 
 GAME ?=
 PROGRAM ?=
@@ -27,9 +30,11 @@ test: deps
 	@status=0; start=$$(date +%s); \
 	$(MAKE) --no-print-directory build-host && ctest --preset host -j$(JOBS) --no-tests=error || status=1; \
 	mid=$$(date +%s); \
+	$(MAKE) --no-print-directory build-threads && ctest --preset threads -j$(JOBS) --no-tests=error || status=1; \
+	mid2=$$(date +%s); \
 	$(MAKE) --no-print-directory build-win32 && ctest --preset win32 -j$(JOBS) --no-tests=error || status=1; \
 	end=$$(date +%s); \
-	echo "make test: host stage $$((mid - start)) s, win32 stage $$((end - mid)) s"; \
+	echo "make test: host stage $$((mid - start)) s, threads stage $$((mid2 - mid)) s, win32 stage $$((end - mid2)) s"; \
 	if [ $$status -ne 0 ]; then echo "make test: FAILED (see above)"; fi; \
 	exit $$status
 
@@ -38,6 +43,9 @@ host: deps build-host
 
 win32: deps build-win32
 	ctest --preset win32 -j$(JOBS) --no-tests=error
+
+threads: deps build-threads
+	ctest --preset threads -j$(JOBS) --no-tests=error
 
 deps:
 	scripts/deps.sh
@@ -53,6 +61,10 @@ endif
 build-host:
 	cmake --preset host
 	cmake --build --preset host -j$(JOBS)
+
+build-threads:
+	cmake --preset threads
+	cmake --build --preset threads -j$(JOBS)
 
 build-win32:
 	cmake --preset win32

@@ -36,9 +36,11 @@ protected:
     }
 
     // Plays the buffer forward by 10 ms of sound every 2 ms (five times real
-    // time) until done() holds or the time runs out; false on a timeout.
+    // time) until done() holds or the time runs out; false on a timeout. The
+    // limit is generous: under ThreadSanitizer on a busy machine a 2 ms sleep
+    // can take ten times as long, which slows the playing, not the worker.
     template <class Done>
-    bool PlayUntil(FakeBuffer* buffer, Done done, int timeoutMs = 30000) {
+    bool PlayUntil(FakeBuffer* buffer, Done done, int timeoutMs = 180000) {
         auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (!done()) {
             if (std::chrono::steady_clock::now() > end) return false;
