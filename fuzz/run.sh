@@ -7,22 +7,31 @@
 #   fuzz/run.sh seeds               write the seed corpora (fuzz/make_seeds.py)
 #   fuzz/run.sh fuzz SECONDS [NAME...]
 #                                   fuzz each harness (all by default) for
-#                                   SECONDS, four at a time
+#                                   SECONDS, FUZZ_JOBS at a time
 #   fuzz/run.sh replay [NAME...]    run each harness once over its
 #                                   regression files and seeds
 #
 # FUZZ_BUILD (default build/fuzz) holds the builds, the growing corpora
 # (corpus/NAME), crash and hang files (artifacts/NAME) and logs (logs/NAME.log).
-# FUZZ_JOBS (default 4) caps the harnesses run at once; FUZZ_CPUS, if set, is
-# a taskset CPU list to keep them on. A harness that finds a crash, a
-# sanitizer report, a hang (over 10 s per input) or a runaway allocation
-# (over 2 GiB) stops, leaves the input in artifacts/NAME and makes the script
-# fail. Copy such a file into fuzz/regressions/NAME/ once it is fixed.
+# FUZZ_JOBS (default 3) caps the harnesses run at once; FUZZ_CPUS, if set, is
+# a taskset CPU list to keep them on; FUZZ_RUNS, if set, ends each harness
+# after that many executions (or SECONDS, whichever comes first). Harnesses
+# run at the lowest priority (nice 19).
+#
+# The 32-bit harnesses read their corpus folders from a copy on tmpfs
+# (/dev/shm): a 32-bit readdir fails (EOVERFLOW) on file systems whose
+# directory offsets are 64-bit hashes, such as ext4, and libFuzzer would
+# silently start from nothing. New inputs are copied back afterwards.
+#
+# A harness that finds a crash, a sanitizer report, a hang (over 10 s per
+# input) or a runaway allocation (over 2 GiB) stops, leaves the input in
+# artifacts/NAME and makes the script fail. Copy such a file into
+# fuzz/regressions/NAME/ once it is fixed.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${FUZZ_BUILD:-$ROOT/build/fuzz}"
-JOBS="${FUZZ_JOBS:-4}"
+JOBS="${FUZZ_JOBS:-3}"
 NATIVE_HARNESSES=(pak_fuzz bmp_fuzz png_fuzz jpeg_fuzz image_codec_fuzz wave_fuzz ogg_fuzz)
 SCRIPT_HARNESSES=(precompiled_fuzz compiler_fuzz)
 
@@ -70,6 +79,12 @@ workdir() {
     echo "$dir"
 }
 
+is_script_harness() {
+    local h
+    for h in "${SCRIPT_HARNESSES[@]}"; do [[ "$h" == "$1" ]] && return 0; done
+    return 1
+}
+
 fuzz_one() {
     local name="$1" seconds="$2"
     local dict
@@ -79,11 +94,29 @@ fuzz_one() {
     local args=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
                 -artifact_prefix="$BUILD/artifacts/$name/")
     [[ -n "$dict" ]] && args+=(-dict="$ROOT/fuzz/dict/$dict.dict")
+    [[ -n "${FUZZ_RUNS:-}" ]] && args+=(-runs="$FUZZ_RUNS")
     local pin=()
     [[ -n "${FUZZ_CPUS:-}" ]] && pin=(taskset -c "$FUZZ_CPUS")
+    local dirs=("$BUILD/corpus/$name" "$BUILD/seeds/$name" "$ROOT/fuzz/regressions/$name") stage=""
+    if is_script_harness "$name"; then
+        stage="$(mktemp -d /dev/shm/orvfuzz-corpus.XXXXXX)"
+        local d i=0
+        for d in "${dirs[@]}"; do
+            mkdir -p "$stage/$i"
+            cp -p "$d"/. "$stage/$i/" -R 2>/dev/null || true
+            i=$((i + 1))
+        done
+        dirs=("$stage/0" "$stage/1" "$stage/2")
+    fi
+    local status=0
     (cd "$(workdir "$name")" &&
-        nice "${pin[@]}" $(binary_of "$name") "${args[@]}" "$BUILD/corpus/$name" "$BUILD/seeds/$name" \
-            "$ROOT/fuzz/regressions/$name") >"$BUILD/logs/$name.log" 2>&1
+        nice -n 19 "${pin[@]}" $(binary_of "$name") "${args[@]}" "${dirs[@]}") >"$BUILD/logs/$name.log" 2>&1 ||
+        status=$?
+    if [[ -n "$stage" ]]; then
+        cp -p -n "$stage/0"/. "$BUILD/corpus/$name/" -R 2>/dev/null || true
+        rm -rf "$stage"
+    fi
+    return $status
 }
 
 replay_one() {
@@ -145,7 +178,7 @@ case "$cmd" in
         exit $status
         ;;
     *)
-        sed -n '2,21p' "$0"
+        sed -n '2,33p' "$0"
         exit 2
         ;;
 esac

@@ -19,7 +19,7 @@
 
 namespace {
 
-int LoadWithCodec(CImage* image, CFile* stream) {
+[[maybe_unused]] int LoadWithCodec(CImage* image, CFile* stream) {
     CStandardImageCodec codec;
     return codec.Load(image, stream);
 }

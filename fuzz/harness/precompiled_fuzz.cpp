@@ -1,6 +1,10 @@
 // The precompiled program reader. Every refusal says why, and whatever it
 // accepts that the writer can express survives a round trip: encoding the
 // decoded program and decoding it again gives the same image and symbols.
+// Then the program runs as the engine starts one, in the machine's bounded
+// form: a few frames of at most kStepsPerFrame ops, code and data words only
+// inside the program and the stack, and no native function (its cells are
+// never bound here, and a bounded run calls none).
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -9,6 +13,8 @@
 #include <vector>
 
 #include "script/runtime/program_image.h"
+#include "script/runtime/script_machine.h"
+#include "script/runtime/warning.h"
 
 namespace {
 
@@ -36,6 +42,53 @@ bool SameFunctions(const std::vector<ScriptFunctionEntry>& a, const std::vector<
     abort();
 }
 
+const uint32_t kStepsPerFrame = 10000;
+const int kMaxFrames = 4;
+
+void IgnoreWarning(const char*, const char*) {}
+
+bool CanRoundTrip(const ProgramSymbols& symbols) {
+    // The reader accepts top-level function entries and leaves refusing them
+    // to binding; the writer never makes them.
+    for (const NamespaceRef& ns : symbols.namespaces) {
+        if (ns.kind != REF_NAMESPACE) return false;
+    }
+    return true;
+}
+
+void CheckRoundTrip(const ProgramImage& image, const ProgramSymbols& symbols) {
+    std::vector<uint8_t> encoded;
+    if (!EncodePrecompiled(image, symbols, encoded)) Fail("a decoded program does not encode");
+    ProgramImage again;
+    ProgramSymbols againSymbols;
+    std::string error;
+    if (!DecodePrecompiled(encoded.data(), encoded.size(), again, againSymbols, error)) {
+        Fail(("a re-encoded program does not decode: " + error).c_str());
+    }
+    if (again.CodeBytes() != image.CodeBytes() || again.DataBytes() != image.DataBytes() ||
+        (image.TotalBytes() != 0 && memcmp(again.Block(), image.Block(), image.TotalBytes()) != 0) ||
+        againSymbols.dlls != symbols.dlls || !SameFunctions(againSymbols.functions, symbols.functions) ||
+        !SameRefs(againSymbols.namespaces, symbols.namespaces)) {
+        Fail("the round trip changed the program");
+    }
+}
+
+void RunBriefly(ProgramImage& image) {
+    static const bool quiet = (SetWarningSink(IgnoreWarning), true);
+    (void)quiet;
+    CScriptMachineImpl machine;
+    if (!machine.AllocateStack(CScriptMachineImpl::kDefaultStackBytes)) return;
+    machine.SetProgram(image.Block());
+    machine.PushBaseFrame();
+    const uint32_t low = uint32_t(reinterpret_cast<uintptr_t>(image.Block()));
+    const ScriptRunLimits limits = {kStepsPerFrame, low, low + image.TotalBytes()};
+    int result = machine.RunBounded(limits);
+    for (int frame = 1; frame < kMaxFrames && (result == 1 || result == CScriptMachineImpl::kRunStepLimit);
+         ++frame) {
+        result = machine.RunBounded(limits);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -46,24 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (error.empty()) Fail("refused without a reason");
         return 0;
     }
-    // The reader accepts top-level function entries and leaves refusing them
-    // to binding; the writer never makes them, so such programs have no
-    // round trip.
-    for (const NamespaceRef& ns : symbols.namespaces) {
-        if (ns.kind != REF_NAMESPACE) return 0;
-    }
-    std::vector<uint8_t> encoded;
-    if (!EncodePrecompiled(image, symbols, encoded)) Fail("a decoded program does not encode");
-    ProgramImage again;
-    ProgramSymbols againSymbols;
-    if (!DecodePrecompiled(encoded.data(), encoded.size(), again, againSymbols, error)) {
-        Fail(("a re-encoded program does not decode: " + error).c_str());
-    }
-    if (again.CodeBytes() != image.CodeBytes() || again.DataBytes() != image.DataBytes() ||
-        (image.TotalBytes() != 0 && memcmp(again.Block(), image.Block(), image.TotalBytes()) != 0) ||
-        againSymbols.dlls != symbols.dlls || !SameFunctions(againSymbols.functions, symbols.functions) ||
-        !SameRefs(againSymbols.namespaces, symbols.namespaces)) {
-        Fail("the round trip changed the program");
-    }
+    if (CanRoundTrip(symbols)) CheckRoundTrip(image, symbols);
+    RunBriefly(image);
     return 0;
 }
