@@ -83,41 +83,10 @@ oggdec32() { env LD_LIBRARY_PATH="$OGGDEC_LIBS" "$OGGDEC" "$@"; }
 mkdir -p "$WORK"
 cd "$WORK"
 
-now() { date +%s.%N; }
+. "$ROOT/bench/measure.sh"
 
-best_time() {
-  local best="" start end t
-  for ((r = 0; r < REPS; r++)); do
-    start=$(now)
-    "$@" >out.txt 2>err.txt || { cat err.txt >&2; die "failed: $*"; }
-    end=$(now)
-    t=$(echo "$end - $start" | bc -l)
-    if [ -z "$best" ] || [ "$(echo "$t < $best" | bc -l)" = 1 ]; then best=$t; fi
-  done
-  echo "$best"
-}
-
-insns() {
-  env -u LD_LIBRARY_PATH "$QEMU_COUNT" -plugin "$INSN_PLUGIN,inline=on" -d plugin -D insns.log "$@" \
-    >out.txt 2>err.txt || { cat err.txt >&2; die "failed under the counting qemu: $*"; }
-  awk '/^total insns:/ { n = $3 } END { if (n == "") exit 1; print n }' insns.log \
-    || die "no instruction count for: $*"
-}
 oggdec_env=(-E "LD_LIBRARY_PATH=$OGGDEC_LIBS")
 
-how_run() {
-  "$@" >/dev/null 2>&1 &
-  local pid=$! exe
-  sleep 0.2
-  exe=$(readlink "/proc/$pid/exe" 2>/dev/null || echo "?")
-  wait "$pid" || true
-  case "$exe" in
-    *qemu*) echo "emulated by $exe" ;;
-    *) echo "native" ;;
-  esac
-}
-
-mega() { echo "scale = 1; $1 / 1000000" | bc -l; }
 ratio() { echo "scale = 4; $1 / $2" | bc -l; }
 mark() { [ "$(echo "$1 > $2" | bc -l)" = 1 ] && echo " * above the goal" || echo ""; }
 
