@@ -1,6 +1,6 @@
-// Shared helpers of the audio tests: sound files made in memory (PCM WAVE,
-// Ogg Vorbis through libvorbisenc), reference decoding through vorbisfile,
-// files and the debug log of the scratch directory.
+// Shared helpers of the audio tests: sound files made in memory (PCM WAVE;
+// Ogg Vorbis and its reference decoding come from vorbis_memory.h), files
+// and the debug log of the scratch directory.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/audio/vorbis_memory.h"
+#include "tests/files/debug_log.h"
 #include "tests/files/scratch_dir.h"
 
 namespace audiotest {
-
-using Bytes = std::vector<uint8_t>;
 
 struct WaveFormat {
     uint16_t formatTag = 1;
@@ -37,18 +37,16 @@ Bytes PatternBytes(size_t count, uint32_t seed = 1);
 // Interleaved 16-bit samples of a sine, little-endian.
 Bytes SinePcm16(uint16_t channels, uint32_t rate, double seconds, double hz, double amplitude);
 
-// Encodes interleaved float samples (-1..1) as Ogg Vorbis.
-bool EncodeVorbis(uint16_t channels, uint32_t rate, const std::vector<float>& samples, Bytes* out);
+// Interleaved float samples of a sine, each channel at its own multiple of
+// hz (so that swapped channels show), for EncodeVorbis.
 std::vector<float> SineFloat(uint16_t channels, uint32_t rate, double seconds, double hz, double amplitude);
-// What vorbisfile itself decodes from the file: 16-bit signed little-endian.
-Bytes ReferenceVorbisPcm(const Bytes& ogg);
 
 void WriteFileBytes(const std::string& path, const Bytes& bytes);
 Bytes ReadFileBytes(const std::string& path);
 void RemoveFile(const std::string& path);
 
-std::vector<std::string> DebugLogLines();
-void ClearDebugLog();
+using testfiles::ClearDebugLog;
+using testfiles::DebugLogLines;
 
 // Frequency estimate of 16-bit samples of one channel by zero crossings
 // (with a dead band of +-1000 against coding noise).

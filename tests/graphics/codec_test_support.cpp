@@ -194,16 +194,3 @@ void FixPngChunkCrc(Bytes& png, size_t chunkOffset) {
     png[at + 2] = uint8_t(crc >> 8);
     png[at + 3] = uint8_t(crc);
 }
-
-std::vector<std::string> DebugLogLines() {
-    std::vector<std::string> lines;
-    std::ifstream in("debug.txt", std::ios::binary);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-void ClearDebugLog() { remove("debug.txt"); }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "graphics/dib_image.h"
+#include "tests/files/debug_log.h"
 
 typedef std::vector<uint8_t> Bytes;
 
@@ -49,6 +50,5 @@ void FixPngChunkCrc(Bytes& png, size_t chunkOffset);
 // Offset of the first chunk of the given type, or 0 when there is none.
 size_t FindPngChunk(const Bytes& png, const char* type);
 
-// Lines of the debug log in the current directory.
-std::vector<std::string> DebugLogLines();
-void ClearDebugLog();
+using testfiles::ClearDebugLog;
+using testfiles::DebugLogLines;
