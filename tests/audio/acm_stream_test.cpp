@@ -13,6 +13,7 @@
 #include "audio/acm_stream.h"
 #include "tests/audio/audio_test_support.h"
 #include "tests/audio/expected_texts.h"
+#include "tests/audio/stream_checks.h"
 
 namespace {
 
@@ -79,18 +80,6 @@ TEST_F(AcmStreamTest, AFormatNoDriverConvertsIsRefused) {
 // one directory below it.
 std::string Fixture(const char* name) { return std::string("..\\") + name; }
 
-Bytes ReadAll(CAudioStream& stream, OrvDword piece) {
-    Bytes out;
-    std::vector<uint8_t> buffer(piece);
-    for (;;) {
-        OrvDword got = stream.Read(buffer.data(), piece);
-        EXPECT_LE(got, piece);
-        if (got == 0) break;
-        out.insert(out.end(), buffer.begin(), buffer.begin() + got);
-    }
-    return out;
-}
-
 struct AdpcmCase {
     const char* file;
     const char* reference;  // sox's own decoding, raw 16-bit
@@ -112,14 +101,7 @@ TEST_F(AcmStreamTest, AdpcmDecodesThroughTheAcmToTheSamplesSoxDecodes) {
         SCOPED_TRACE(c.file);
         CACMStream stream;
         ASSERT_EQ(0, stream.Open(Fixture(c.file).c_str()));
-        const OrvWaveFormat* format = stream.GetFormat();
-        ASSERT_NE(nullptr, format);
-        EXPECT_EQ(1, +format->formatTag);
-        EXPECT_EQ(c.channels, +format->channels);
-        EXPECT_EQ(c.rate, +format->samplesPerSec);
-        EXPECT_EQ(16, +format->bitsPerSample);
-        EXPECT_EQ(c.channels * 2, +format->blockAlign);
-        EXPECT_EQ(c.rate * c.channels * 2, +format->avgBytesPerSec);
+        ExpectPcmFormat(stream.GetFormat(), c.channels, c.rate, 16);
 
         const Bytes pcm = ReadAll(stream, 1 << 20);
         const Bytes reference = ReadFileBytes(Fixture(c.reference));
@@ -137,10 +119,7 @@ TEST_F(AcmStreamTest, AdpcmDecodesThroughTheAcmToTheSamplesSoxDecodes) {
         const size_t frames = common / (2 * c.channels);
         EXPECT_NEAR(440.0, CrossingFrequency(got, frames, c.channels, c.rate), 5.0);
 
-        for (OrvDword piece : {5u, 1001u}) {
-            ASSERT_EQ(0, stream.Seek(0));
-            EXPECT_EQ(pcm, ReadAll(stream, piece)) << "piece " << piece;
-        }
+        ExpectSameInPieces(stream, pcm, {5u, 1001u});
     }
     EXPECT_TRUE(DebugLogLines().empty());
 }

@@ -12,23 +12,12 @@
 #include "audio/ogg_vorbis_stream.h"
 #include "tests/audio/audio_test_support.h"
 #include "tests/audio/expected_texts.h"
+#include "tests/audio/stream_checks.h"
 #include "tests/files/test_files.h"
 
 namespace {
 
 using namespace audiotest;
-
-Bytes ReadAll(CAudioStream& stream, OrvDword piece) {
-    Bytes out;
-    std::vector<uint8_t> buffer(piece);
-    for (;;) {
-        OrvDword got = stream.Read(buffer.data(), piece);
-        EXPECT_LE(got, piece);
-        if (got == 0) break;
-        out.insert(out.end(), buffer.begin(), buffer.begin() + got);
-    }
-    return out;
-}
 
 class OggVorbisStreamTest : public AudioTest {};
 
@@ -51,20 +40,12 @@ TEST_F(OggVorbisStreamTest, MonoAndStereoDecodeLikeVorbisfileItself) {
         ASSERT_EQ(0, stream.Open("s.ogg"));
         const OrvWaveFormat* format = stream.GetFormat();
         ASSERT_NE(nullptr, format);
-        EXPECT_EQ(1, +format->formatTag);
-        EXPECT_EQ(c.channels, +format->channels);
-        EXPECT_EQ(c.rate, +format->samplesPerSec);
-        EXPECT_EQ(16, +format->bitsPerSample);
-        EXPECT_EQ(c.channels * 2, +format->blockAlign);
-        EXPECT_EQ(c.rate * c.channels * 2, +format->avgBytesPerSec);
+        ExpectPcmFormat(format, c.channels, c.rate, 16);
         EXPECT_EQ(18, +format->extraSize);
         EXPECT_EQ(reference.size(), stream.GetLength());
 
         EXPECT_EQ(reference, ReadAll(stream, 1 << 20));
-        for (OrvDword piece : {3u, 1001u, 4097u}) {
-            ASSERT_EQ(0, stream.Seek(0));
-            EXPECT_EQ(reference, ReadAll(stream, piece)) << "piece " << piece;
-        }
+        ExpectSameInPieces(stream, reference, {3u, 1001u, 4097u});
         // What comes out is the tone that went in: the left channel at
         // 440 Hz (the right one at 880 Hz).
         const int16_t* samples = reinterpret_cast<const int16_t*>(reference.data());

@@ -11,6 +11,7 @@
 #include "audio/wave_stream.h"
 #include "tests/audio/audio_test_support.h"
 #include "tests/audio/expected_texts.h"
+#include "tests/audio/stream_checks.h"
 #include "tests/files/test_files.h"
 
 namespace {
@@ -21,18 +22,6 @@ std::string Format(const char* format, const char* argument) {
     char line[1024];
     snprintf(line, sizeof line, format, argument);
     return line;
-}
-
-Bytes ReadAll(CAudioStream& stream, OrvDword piece) {
-    Bytes out;
-    std::vector<uint8_t> buffer(piece);
-    for (;;) {
-        OrvDword got = stream.Read(buffer.data(), piece);
-        EXPECT_LE(got, piece);
-        if (got == 0) break;
-        out.insert(out.end(), buffer.begin(), buffer.begin() + got);
-    }
-    return out;
 }
 
 struct LayoutCase {
@@ -64,24 +53,14 @@ TEST_F(WaveStreamTest, EveryPcmLayoutReadsBackItsOwnFormatAndBytes) {
         WriteFileBytes("a.wav", MakeWave(c.wave, data));
         CWaveStream stream;
         ASSERT_EQ(0, stream.Open("a.wav"));
-        const OrvWaveFormat* format = stream.GetFormat();
-        ASSERT_NE(format, nullptr);
-        EXPECT_EQ(1, +format->formatTag);
-        EXPECT_EQ(c.wave.channels, +format->channels);
-        EXPECT_EQ(c.wave.rate, +format->samplesPerSec);
-        EXPECT_EQ(c.wave.bits, +format->bitsPerSample);
-        EXPECT_EQ(c.wave.channels * c.wave.bits / 8, +format->blockAlign);
-        EXPECT_EQ(c.wave.rate * format->blockAlign, +format->avgBytesPerSec);
+        ExpectPcmFormat(stream.GetFormat(), c.wave.channels, c.wave.rate, c.wave.bits);
         EXPECT_EQ(c.dataBytes, stream.GetLength());
 
         EXPECT_EQ(data, ReadAll(stream, 65536));
         uint8_t more[16];
         EXPECT_EQ(0u, stream.Read(more, sizeof more));
         // Odd-sized pieces give exactly the bytes of one read.
-        for (OrvDword piece : {1u, 7u, 333u, 1001u}) {
-            ASSERT_EQ(0, stream.Seek(0));
-            EXPECT_EQ(data, ReadAll(stream, piece)) << "piece " << piece;
-        }
+        ExpectSameInPieces(stream, data, {1u, 7u, 333u, 1001u});
     }
     EXPECT_TRUE(DebugLogLines().empty());
 }
