@@ -65,6 +65,9 @@ public:
     virtual int32_t QueryInterface(IGraphBuilder* graph, const OrvGuid& iid, void** out) = 0;
     virtual void Release(void* object) = 0;
 
+    // Puts the video renderer that draws with GDI into the graph (before
+    // RenderFile, which then uses it for the video stream).
+    virtual int32_t AddVideoRenderer(IGraphBuilder* graph) = 0;
     // IGraphBuilder::RenderFile(name, no play list).
     virtual int32_t RenderFile(IGraphBuilder* graph, const uint16_t* name) = 0;
 

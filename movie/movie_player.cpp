@@ -47,6 +47,12 @@ int CMoviePlayer::Play() {
         DebugLog().WriteLine(text::kCreateGraphFailed);
         return 1;
     }
+    // The video renderer that draws with GDI shows its picture inside the
+    // main window everywhere; the renderers RenderFile would choose by
+    // itself present through Direct3D, which fails in a child window on
+    // systems without a usable 3D device (the window then stays black).
+    // Without it RenderFile still picks one.
+    m_api.AddVideoRenderer(GetGraphBuilder());
     const int32_t rendered = m_api.RenderFile(GetGraphBuilder(), wideName);
     if (dshow::Failed(rendered)) {
         ReleaseGraph();

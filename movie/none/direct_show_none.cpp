@@ -17,6 +17,7 @@ public:
         return kNone;
     }
     void Release(void*) override {}
+    int32_t AddVideoRenderer(IGraphBuilder*) override { return kNone; }
     int32_t RenderFile(IGraphBuilder*, const uint16_t*) override { return kNone; }
     int32_t Run(IMediaControl*) override { return kNone; }
     int32_t GetState(IMediaControl*, int32_t, int32_t* state) override {

@@ -21,6 +21,16 @@ public:
         if (object != nullptr) static_cast<IUnknown*>(object)->Release();
     }
 
+    int32_t AddVideoRenderer(IGraphBuilder* graph) override {
+        IBaseFilter* renderer = nullptr;
+        HRESULT result = CoCreateInstance(CLSID_VideoRenderer, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                                          reinterpret_cast<void**>(&renderer));
+        if (FAILED(result)) return result;
+        result = graph->AddFilter(renderer, L"Video Renderer");
+        // The graph holds its own reference.
+        renderer->Release();
+        return result;
+    }
     int32_t RenderFile(IGraphBuilder* graph, const uint16_t* name) override {
         return graph->RenderFile(reinterpret_cast<LPCWSTR>(name), nullptr);
     }

@@ -96,6 +96,7 @@ public:
 
     // Answers the test chooses.
     int32_t renderResult = dshow::kOk;
+    int32_t addRendererResult = dshow::kOk;
     int32_t runResult = dshow::kOk;
     // GetState answers, in order; once used up, the last one repeats.
     std::deque<std::pair<int32_t, int32_t>> states{{dshow::kOk, dshow::kStateRunning}};
@@ -126,6 +127,10 @@ public:
     }
     void Release(void* object) override { FakeObjects::Release(object); }
 
+    int32_t AddVideoRenderer(IGraphBuilder* graph) override {
+        Record(graph, "AddVideoRenderer");
+        return addRendererResult;
+    }
     int32_t RenderFile(IGraphBuilder*, const uint16_t* name) override {
         std::string narrow;
         for (; *name != 0; ++name) narrow += (char)*name;

@@ -43,8 +43,11 @@ Strings DebugLines() {
     return lines;
 }
 
-// The video window's set-up inside a 400 x 300 client area, then Run.
-const Strings kShown = {"AutoShow 1",          "Owner main", "Drain main", "Style 46000000",
+// The GDI video renderer added before RenderFile.
+const Strings kRendered = {"AddVideoRenderer"};
+// The renderer, the video window's set-up inside a 400 x 300 client area,
+// then Run.
+const Strings kShown = {"AddVideoRenderer", "AutoShow 1",          "Owner main", "Drain main", "Style 46000000",
                         "Position 0 0 400 300", "Visible 1",  "Run"};
 // Stop: hidden and unhooked from the main window before the release.
 const Strings kHidden = {"Visible 0", "Drain 0", "Owner 0"};
@@ -123,6 +126,15 @@ TEST_F(MoviePlayerTest, APendingStartIsWaitedForUntilTheGraphRuns) {
     EXPECT_EQ(Strings(), DebugLines());
 }
 
+TEST_F(MoviePlayerTest, WithoutTheGdiRendererRenderFileStillChoosesOne) {
+    sys.api.addRendererResult = (int32_t)0x80040154;  // REGDB_E_CLASSNOTREG
+    player.Open("intro.avi");
+    EXPECT_EQ(0, player.Play());
+    EXPECT_EQ(Strings({"intro.avi"}), sys.api.renderedNames);
+    EXPECT_EQ(kShown, sys.api.calls);
+    EXPECT_TRUE(player.IsPlay());
+}
+
 struct PlayFailure {
     const char* what;
     const char* name;
@@ -144,12 +156,12 @@ TEST_F(MoviePlayerTest, EveryFailureOfPlayLeavesNothingPlayingNothingHeldAndOneL
         {"the graph lacks its event interface", "intro.avi", [](FakeMovieSystem& s) { s.api.refuse = "events"; },
          pre + SJIS_CREATE_GRAPH_FAILED, {}},
         {"a missing file", "missing.avi", [](FakeMovieSystem& s) { s.api.renderResult = dshow::kFileNotFound; },
-         pre + "missing.avi " SJIS_MOVIE_NOT_FOUND " (0x80070002)", {}},
+         pre + "missing.avi " SJIS_MOVIE_NOT_FOUND " (0x80070002)", kRendered},
         {"no name was opened", "", [](FakeMovieSystem& s) { s.api.renderResult = dshow::kPathNotFound; },
-         pre + " " SJIS_MOVIE_NOT_FOUND " (0x80070003)", {}},
+         pre + " " SJIS_MOVIE_NOT_FOUND " (0x80070003)", kRendered},
         {"a file no filter renders", "notes.txt",
          [](FakeMovieSystem& s) { s.api.renderResult = dshow::kCannotRender; },
-         pre + "notes.txt " SJIS_CANNOT_PLAY " (0x80040218)", {}},
+         pre + "notes.txt " SJIS_CANNOT_PLAY " (0x80040218)", kRendered},
         {"Run fails", "intro.avi", [](FakeMovieSystem& s) { s.api.runResult = (int32_t)0x8000FFFF; },
          pre + "intro.avi " SJIS_START_FAILED " (0x8000FFFF)", Concat(kShown, kHidden)},
         {"the pending start fails", "intro.avi",
