@@ -75,6 +75,10 @@ PACKAGES=(
   xz-utils bzip2 sox x11-utils python3
   ninja-build python3-venv libglib2.0-dev zlib1g-dev libpixman-1-dev
   clang libclang-rt-14-dev libpng-dev libjpeg62-turbo-dev libvorbis-dev
+  # Movies: Wine's DirectShow decodes through the 32-bit GStreamer (AVI
+  # demuxer and Motion JPEG in -good, Ogg and Theora in -base, the video
+  # sink in -x); the movie tests make their movies with ffmpeg.
+  gstreamer1.0-plugins-base:i386 gstreamer1.0-plugins-good:i386 gstreamer1.0-x:i386 ffmpeg
 )
 installed=$(dpkg-query -W -f='${Package}:${Architecture} ${db:Status-Abbrev}\n' 2>/dev/null \
   | awk '$2 == "ii" { print $1 }')

@@ -9,6 +9,7 @@
 #include "natives/input_system.h"
 #include "natives/key_poller.h"
 #include "natives/mouse_key_library.h"
+#include "natives/movie_library.h"
 #include "natives/sound_library.h"
 #include "natives/window_library.h"
 #include "resources/resource_ids.h"
@@ -34,12 +35,14 @@ CEngine::CEngine(CWindowApp& app)
                      &app.GetTimerEvents()),
       m_cursor(nullptr),
       m_previousCursor(nullptr),
+      m_moviePlayer(app.GetHwnd()),
       m_mouse(SystemInputSystem(), app.GetHwnd(), app.GetWindow().GetHandlers()),
       m_screen(app.GetHwnd(), app.GetWindow().GetHandlers(), m_imageFactory),
       // The script engine's Compile operation is the built-in compiler.
       m_scriptEngine(&CompileScript),
       m_plugInManager(*this),
       m_soundLibrary(&m_soundManager),
+      m_movieLibrary(&m_moviePlayer, [this](int mode) { m_screen.SetPresentMode(mode); }),
       m_fullScreenOnActivate(false),
       m_restorePending(false),
       m_nativeServices{&m_mouse, &m_keyboard, &SystemInputSystem()},
@@ -96,7 +99,7 @@ int CEngine::Startup() {
     RegisterMouseKeyLibrary(m_scriptEngine);
     RegisterWindowLibrary(m_scriptEngine);
     RegisterSoundLibrary(m_scriptEngine);
-    // Movie registers here.
+    RegisterMovieLibrary(m_scriptEngine);
 
     if (m_scriptEngine.Load(kMainProgram) != 0) {
         m_messageBox(GetHwnd(), engine_messages::kScriptLoadFailed, "", MB_OK);
@@ -142,6 +145,7 @@ void CEngine::Run() {
 
 void CEngine::RestoreFullScreen() {
     m_screen.ChangeScreen(kFullScreenWidth, kFullScreenHeight, kFullScreenBits, true);
+    RefitMovie();
     m_fullScreenOnActivate = false;
     m_restorePending = false;
     m_keyboard.Reset();
@@ -180,8 +184,12 @@ void CEngine::ToggleFullScreen() {
     m_screen.ChangeScreen(kFullScreenWidth, kFullScreenHeight, kFullScreenBits, !m_screen.IsFullScreen());
     // Called whatever the switch returned.
     CallScript("ChangeScreen");
-    // A playing movie would re-fit its video window here.
+    RefitMovie();
     ResetInput();
+}
+
+void CEngine::RefitMovie() {
+    if (m_moviePlayer.IsPlay()) m_moviePlayer.FitVideoWindow();
 }
 
 void CEngine::OnActivateApp(HWND hwnd, bool active) {
@@ -204,6 +212,7 @@ void CEngine::OnActivateApp(HWND hwnd, bool active) {
         m_fullScreenOnActivate = true;
         m_leavingOnDeactivate = true;
         m_screen.ChangeScreen(kFullScreenWidth, kFullScreenHeight, kFullScreenBits, false);
+        RefitMovie();
         ShowWindow(hwnd, SW_MINIMIZE);
         m_leavingOnDeactivate = false;
     } else {

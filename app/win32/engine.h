@@ -20,8 +20,10 @@
 #include "app/win32/screen.h"
 #include "app/win32/window_app.h"
 #include "audio/sound_manager.h"
+#include "movie/movie_player.h"
 #include "natives/keyboard_device.h"
 #include "natives/mouse_device.h"
+#include "natives/movie_library.h"
 #include "natives/native_services.h"
 #include "natives/sound_library.h"
 #include "script/runtime/script_engine.h"
@@ -92,9 +94,11 @@ public:
     HCURSOR GetGameCursor() const { return m_cursor; }
     bool IsFullScreenOnActivate() const { return m_fullScreenOnActivate; }
     bool IsRestorePending() const { return m_restorePending; }
-    // There is no movie player yet: no movie ever plays.
-    bool IsMoviePlaying() const { return false; }
-    bool IsMovieStopping() const { return false; }
+    CMoviePlayer& GetMoviePlayer() { return m_moviePlayer; }
+    bool IsMoviePlaying() { return m_moviePlayer.IsPlay(); }
+    // The movie's playback is being stopped at this moment (with
+    // IsMoviePlaying: Stop has begun and not yet released the graph).
+    bool IsMovieStopping() { return m_moviePlayer.IsStopped(); }
 
     // Replaces the message box of the load failure and of the close question.
     void SetMessageBoxProc(MessageBoxProc proc);
@@ -110,6 +114,9 @@ private:
     // Frame loop step that re-enters full screen after reactivation.
     void RestoreFullScreen();
     void ResetInput();
+    // A playing movie's video window follows the client area after the
+    // display mode changed.
+    void RefitMovie();
 
     // 3. Image factory and the thread's image codec.
     CEngineImageFactory m_imageFactory;
@@ -120,7 +127,9 @@ private:
     // 5. The game cursor and the one it replaced.
     HCURSOR m_cursor;
     HCURSOR m_previousCursor;
-    // 6. The movie player joins here; until then no movie ever plays.
+    // 6. The movie player: its video window covers the client area while a
+    //    movie plays.
+    CMoviePlayer m_moviePlayer;
     // 7. Input devices.
     CMouseDevice m_mouse;
     CKeyboardDevice m_keyboard;
@@ -135,8 +144,10 @@ private:
     CPlugInManagerImpl m_plugInManager;
     // 13. Native libraries. Mouse and Key and Window keep no state:
     //     registering them at start-up is all they need. Sound keeps the
-    //     scripts' sound handles (Movie to come).
+    //     scripts' sound handles; Movie switches the screen's presentation
+    //     while a movie plays.
     CSoundLibrary m_soundLibrary;
+    CMovieLibrary m_movieLibrary;
     // 14. Full-screen restore after the application was reactivated.
     bool m_fullScreenOnActivate;
     bool m_restorePending;
