@@ -64,9 +64,16 @@ build() {
     fi
 }
 
+# Precompiled seeds need a host orvc: the one of the build that holds
+# FUZZ_BUILD (the host tests' build/NAME/fuzz), else build/host's.
 seeds() {
-    local orvc=()
-    [[ -x "$ROOT/build/host/bin/orvc" ]] && orvc=(--orvc "env ASAN_OPTIONS=detect_leaks=0 $ROOT/cmake/i386-run.sh $ROOT/build/host/bin/orvc")
+    local orvc=() candidate
+    for candidate in "$BUILD/../bin/orvc" "$ROOT/build/host/bin/orvc"; do
+        if [[ -x "$candidate" ]]; then
+            orvc=(--orvc "env ASAN_OPTIONS=detect_leaks=0 $ROOT/cmake/i386-run.sh $candidate")
+            break
+        fi
+    done
     python3 "$ROOT/fuzz/make_seeds.py" "$BUILD/seeds" "${orvc[@]}"
 }
 
