@@ -7,7 +7,6 @@
 #include <string.h>
 
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,19 +15,7 @@
 #include "script/compiler/compile_driver.h"
 #include "script/runtime/instruction_set.h"
 #include "script/runtime/script_engine.h"
-
-inline void WriteTextFile(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
-
-inline std::string ReadTextFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::string();
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+#include "tests/files/test_files.h"
 
 inline bool FileExistsHere(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -44,7 +31,7 @@ protected:
 
     // Compiles text saved as name; returns Compile's result.
     int Compile(const std::string& text, int flags = 0, const std::string& name = "prog.txt") {
-        WriteTextFile(name, text);
+        testfiles::WriteFile(name, text);
         return CompileScript(*engine_, name.c_str(), flags);
     }
 
@@ -72,7 +59,7 @@ protected:
 
     uint32_t GlobalWord(uint32_t offset) const { return engine_->Image().ReadWord(offset); }
 
-    std::string Errors() const { return ReadTextFile("script_error.txt"); }
+    std::string Errors() const { return testfiles::ReadFile("script_error.txt"); }
 
     std::unique_ptr<CScriptEngineImpl> engine_;
 };

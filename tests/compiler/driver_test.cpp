@@ -17,7 +17,7 @@ uint32_t WordAt(const std::string& bytes, size_t offset) {
 TEST_F(DriverTest, SaveWritesThePrecompiledFile) {
     remove("prog.ac");
     ASSERT_EQ(0, Compile("function main() { }", CF_SAVE));
-    const std::string file = ReadTextFile("prog.ac");
+    const std::string file = testfiles::ReadFile("prog.ac");
     ASSERT_EQ(1u + 4 * 3 + 28 + 4 + 4 + 4 + 4 + 4 + 4, file.size());
     EXPECT_EQ('\xFF', file[0]);
     EXPECT_EQ(9u, WordAt(file, 1));
@@ -61,9 +61,9 @@ TEST_F(DriverTest, SavedFileCarriesDllsFunctionsAndNamespaces) {
 TEST_F(DriverTest, NeverOverwritesASourceNamedAc) {
     const std::string source = "function main() { }";
     EXPECT_EQ(-1, Compile(source, CF_SAVE, "game.ac"));
-    EXPECT_EQ(source, ReadTextFile("game.ac"));
+    EXPECT_EQ(source, testfiles::ReadFile("game.ac"));
     EXPECT_EQ(-1, Compile(source, CF_SAVE, "GAME2.AC"));
-    EXPECT_EQ(source, ReadTextFile("GAME2.AC"));
+    EXPECT_EQ(source, testfiles::ReadFile("GAME2.AC"));
     EXPECT_EQ("noext.ac", PrecompiledPathOf("noext"));
     EXPECT_EQ("dir.x/noext.ac", PrecompiledPathOf("dir.x/noext"));
     EXPECT_EQ("a.b.ac", PrecompiledPathOf("a.b.txt"));
@@ -138,13 +138,13 @@ TEST_F(DriverTest, ListingFormat) {
         "10 : SC_RET\r\n"
         "10 : end function(fp size 4)\r\n"
         "\r\n";
-    EXPECT_EQ(expected, ReadTextFile("asm/main.ac_"));
+    EXPECT_EQ(expected, testfiles::ReadFile("asm/main.ac_"));
 }
 
 TEST_F(DriverTest, LongListingLinesAreCut) {
     const std::string text(3000, 'x');
     ASSERT_EQ(0, Compile("function main() { int s; s = \"" + text + "\"; }", CF_LISTING, "long.txt"));
-    const std::string listing = ReadTextFile("asm/long.ac_");
+    const std::string listing = testfiles::ReadFile("asm/long.ac_");
     const size_t start = listing.find("SC_LoadG x");
     ASSERT_NE(std::string::npos, start);
     const size_t lineStart = listing.rfind("\r\n", start) + 2;
@@ -154,18 +154,18 @@ TEST_F(DriverTest, LongListingLinesAreCut) {
 
 TEST_F(DriverTest, ImportsAreRelativeAndReadOnce) {
     std::filesystem::create_directories("sub");
-    WriteTextFile("sub/a.txt", "import \"b.txt\"\nfunction fa() { return fb() + 1; }\n");
-    WriteTextFile("sub/b.txt", "int shared;\nfunction fb() { return 41; }\n");
-    WriteTextFile("b.txt", "this file must not be read");
+    testfiles::WriteFile("sub/a.txt", "import \"b.txt\"\nfunction fa() { return fb() + 1; }\n");
+    testfiles::WriteFile("sub/b.txt", "int shared;\nfunction fb() { return 41; }\n");
+    testfiles::WriteFile("b.txt", "this file must not be read");
     ASSERT_EQ(0, Compile("import \"sub/a.txt\"\nimport \"sub/b.txt\"\nfunction main() { return fa(); }"))
         << Errors();
     EXPECT_EQ(42, RunMain());
 }
 
 TEST_F(DriverTest, ListingCoversImportedFiles) {
-    WriteTextFile("lib2.txt", "function one() { return 1; }\n");
+    testfiles::WriteFile("lib2.txt", "function one() { return 1; }\n");
     ASSERT_EQ(0, Compile("import \"lib2.txt\"\nfunction main() { one(); }", CF_LISTING, "imp.txt"));
-    const std::string listing = ReadTextFile("asm/imp.ac_");
+    const std::string listing = testfiles::ReadFile("asm/imp.ac_");
     EXPECT_EQ(0u, listing.find("1 : function one\r\n"));
     EXPECT_NE(std::string::npos, listing.find("2 : function main\r\n"));
 }

@@ -179,7 +179,7 @@ TEST_F(MessagesTest, UndefinedNameIsReportedOnceAndBecomesALocal) {
 }
 
 TEST_F(MessagesTest, ErrorsInImportedFilesNameThatFile) {
-    WriteTextFile("lib.txt", "function helper() {\n  return q;\n}\n");
+    testfiles::WriteFile("lib.txt", "function helper() {\n  return q;\n}\n");
     EXPECT_GT(Compile("import \"lib.txt\"\nfunction main() { helper(); zz; }"), 0);
     EXPECT_EQ(WithTextNewlines("lib.txt(2) : 未定義の変数 : q\nprog.txt(2) : 未定義の変数 : zz\n"), Errors());
 }

@@ -121,7 +121,7 @@ int CountErrorLines(const std::string& errors) {
 }
 
 TEST_F(RobustnessTest, MutatedProgramsGiveTheirErrorLinesOrSoundCode) {
-    WriteTextFile("lib.txt", "function helper() { return 1; }\n");
+    testfiles::WriteFile("lib.txt", "function helper() { return 1; }\n");
     for (const char* seed : {kSeeds[0], kSeeds[1], kSwapSeed}) {
         ASSERT_EQ(0, Compile(seed)) << seed << "\n" << Errors();
         EXPECT_EQ("", CheckCode(engine_->Image()));

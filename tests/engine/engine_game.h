@@ -47,7 +47,7 @@ protected:
 
     // Compiles the program; a failure ends the test.
     void Compile(const std::string& source) {
-        ASSERT_EQ(CompileMainProgram(source), 0) << ReadBytes("script_error.txt");
+        ASSERT_EQ(CompileMainProgram(source), 0) << testfiles::ReadFile("script_error.txt");
     }
 
     // Runs main.ac through the application; after (if given) sees the

@@ -30,7 +30,6 @@ namespace {
 using engine_test::CompileMainProgram;
 using engine_test::FakeDisplay;
 using engine_test::FakeMessageBox;
-using engine_test::ReadBytes;
 
 // The primary format code of 44,100 Hz, 16-bit, stereo.
 const int kPrimary44k16Stereo = 1 + 2 * (1 + 2 * 3);
@@ -98,7 +97,7 @@ protected:
                       "    return 0;\n"
                       "}\n"),
                   0)
-            << ReadBytes("script_error.txt");
+            << testfiles::ReadFile("script_error.txt");
         // What the compiler wrote is not the game's.
         DeleteFileA("debug.txt");
     }

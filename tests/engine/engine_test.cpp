@@ -14,8 +14,6 @@ using engine_test::FakeDisplay;
 using engine_test::FakeMessageBox;
 using engine_test::GameApp;
 using engine_test::GameTest;
-using engine_test::ReadBytes;
-using engine_test::WriteBytes;
 
 using EngineRun = GameTest;
 
@@ -92,7 +90,7 @@ TEST_F(EngineRun, AProgramThatCannotBeLoadedShowsTheMessageAndEndsCleanly) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DeleteFileA("main.ac");
-        if (!c.bytes.empty()) WriteBytes("main.ac", c.bytes);
+        if (!c.bytes.empty()) testfiles::WriteFile("main.ac", c.bytes);
         FakeMessageBox::All().clear();
         m_log.clear();
         HWND window = nullptr;
@@ -227,7 +225,7 @@ TEST_F(EngineRun, TheGameCursorComesFromTheResourcesAndWmSetCursorIsAlwaysTaken)
         Play();
         delete program;
         EXPECT_EQ(setCursor, 1);
-        const std::string log = ReadBytes("debug.txt");
+        const std::string log = testfiles::ReadFile("debug.txt");
         if (c.foreignModule) {
             EXPECT_EQ(loaded, nullptr);
             EXPECT_NE(log.find(engine_test::kCursorLoadFailed), std::string::npos);

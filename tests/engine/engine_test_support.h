@@ -6,8 +6,6 @@
 
 #include <windows.h>
 
-#include <stdio.h>
-
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,6 +14,7 @@
 #include "script/compiler/compile_driver.h"
 #include "script/runtime/script_engine.h"
 #include "script/runtime/warning.h"
+#include "tests/files/test_files.h"
 
 namespace engine_test {
 
@@ -155,28 +154,10 @@ private:
     WarningSink previous_;
 };
 
-inline void WriteBytes(const char* name, const std::string& bytes) {
-    FILE* file = fopen(name, "wb");
-    if (file == nullptr) return;
-    fwrite(bytes.data(), 1, bytes.size(), file);
-    fclose(file);
-}
-
-inline std::string ReadBytes(const char* name) {
-    std::string bytes;
-    FILE* file = fopen(name, "rb");
-    if (file == nullptr) return bytes;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, n);
-    fclose(file);
-    return bytes;
-}
-
 // Compiles source into "main.ac" in the current directory, as the game's
 // maker would; returns the compiler's result (0 = success).
 inline int CompileMainProgram(const std::string& source) {
-    WriteBytes("main.orv", source);
+    testfiles::WriteFile("main.orv", source);
     DeleteFileA("main.ac");
     CScriptEngineImpl compiler(&CompileScript);
     return compiler.Compile("main.orv", CF_SAVE);

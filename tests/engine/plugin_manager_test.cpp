@@ -13,7 +13,6 @@ namespace {
 
 using engine_test::GameApp;
 using engine_test::GameTest;
-using engine_test::ReadBytes;
 using engine_test::TestApp;
 
 // Loads nothing; counts the calls and its own destruction.
@@ -121,7 +120,7 @@ TEST_F(PlugInManagerDirect, DestroySlotsDeleteOnlyLiveObjectsOfTheirOwnMaking) {
         EXPECT_EQ(destroyed, 0);
     });
     // "CPlugInManager : " and then the Shift-JIS text; one line per ignored call.
-    const std::string log = ReadBytes("debug.txt");
+    const std::string log = testfiles::ReadFile("debug.txt");
     size_t lines = 0;
     for (size_t at = log.find("CPlugInManager : \x83\x76"); at != std::string::npos;
          at = log.find("CPlugInManager : \x83\x76", at + 1)) {
@@ -172,7 +171,7 @@ TEST_F(PlugInManagerDirect, SetImageCodecReplacesTheThreadsCodecAndIgnoresNull) 
         // owned one back before it goes out of scope.
         ImageCodecRegistry().Set(SharedPtr<CImageCodec>(new CStandardImageCodec()));
     });
-    EXPECT_NE(ReadBytes("debug.txt").find("SetImageCodec"), std::string::npos);
+    EXPECT_NE(testfiles::ReadFile("debug.txt").find("SetImageCodec"), std::string::npos);
 }
 
 TEST_F(PlugInManagerDirect, TheFactoryIsTheThreadsOnlyWhileTheEngineExists) {
@@ -206,7 +205,7 @@ TEST_F(PlugInModules, EachModuleWithTheExportGetsTheSameManagerInImportOrderBefo
     };
     Play();
     EXPECT_EQ(m_log, (std::vector<int>{1, 1, 0, 1, 1, 1}));
-    EXPECT_EQ(ReadBytes("manager_order.txt"), "MgrB\r\nMgrA\r\n");
+    EXPECT_EQ(testfiles::ReadFile("manager_order.txt"), "MgrB\r\nMgrA\r\n");
 }
 
 TEST_F(PlugInModules, AModuleReachesEveryOperationThroughTheTable) {

@@ -1,5 +1,5 @@
-// Helpers for the file and archive tests: writing files and archives in the
-// test's scratch directory.
+// Helpers for the tests that work with files: writing and reading files, and
+// writing archives, in the test's scratch directory.
 #pragma once
 
 #include <stdint.h>
@@ -39,6 +39,18 @@ inline void WriteFile(const std::string& path, const std::string& bytes) {
     if (f == nullptr) return;
     fwrite(bytes.data(), 1, bytes.size(), f);
     fclose(f);
+}
+
+// The whole file; empty when it cannot be read.
+inline std::string ReadFile(const std::string& path) {
+    std::string bytes;
+    FILE* f = fopen(Native(path).c_str(), "rb");
+    if (f == nullptr) return bytes;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
+    fclose(f);
+    return bytes;
 }
 
 inline void RemoveFile(const std::string& path) { remove(Native(path).c_str()); }

@@ -52,7 +52,7 @@ protected:
             std::ofstream out("prog.txt", std::ios::binary | std::ios::trunc);
             out << source;
         }
-        ASSERT_EQ(0, CompileScript(engine, "prog.txt", CF_BIND)) << ReadTextFile("script_error.txt") << source;
+        ASSERT_EQ(0, CompileScript(engine, "prog.txt", CF_BIND)) << testfiles::ReadFile("script_error.txt") << source;
     }
     // Runs the program to its next suspend (1) or its end (0); returns what
     // it put meanwhile.
@@ -77,19 +77,6 @@ protected:
 };
 
 typedef std::vector<int> Values;
-
-std::vector<std::string> MemberNames(CScriptEngineImpl& engine, const char* ns) {
-    std::vector<std::string> names;
-    for (const auto& top : engine.Namespaces()) {
-        if (top->Name() != ns) continue;
-        for (const auto& member : top->Members()) {
-            std::string name;
-            member->GetName(&name);
-            names.push_back(name);
-        }
-    }
-    return names;
-}
 
 TEST_F(LibraryTest, NamespacesHoldEveryFunctionInTableOrder) {
     EXPECT_EQ(std::vector<std::string>({"GetLButton", "GetRButton", "IsPushUpLButton", "IsPushUpRButton",

@@ -235,7 +235,7 @@ TEST(Binding, FailuresByModeAndTheirLogLines) {
             ASSERT_TRUE(engine.Image().Allocate(16, 4));
             const int result = engine.Bind(c.refs, mode);
             EXPECT_EQ(result, mode == BindMode::Load ? c.loadResult : c.compileResult);
-            const std::string log = ReadTextFile("debug.txt");
+            const std::string log = testfiles::ReadFile("debug.txt");
             if (mode == BindMode::Load && c.logged != nullptr) {
                 EXPECT_NE(log.find(c.logged), std::string::npos) << log;
             } else {
@@ -253,7 +253,7 @@ TEST(Load, MissingFileFailsWithOneAndLogsNothing) {
     CScriptEngineImpl engine;
     remove("debug.txt");
     EXPECT_EQ(engine.Load("no_such_program.ac"), 1);
-    EXPECT_EQ(ReadTextFile("debug.txt"), "");
+    EXPECT_EQ(testfiles::ReadFile("debug.txt"), "");
 }
 
 TEST(Load, BindsCellsAndRunsMainCallingTheHost) {
@@ -311,7 +311,7 @@ TEST(Compile, WithoutACompilerFailsWithItsOwnResultAndLogLine) {
     remove("debug.txt");
     EXPECT_EQ(engine.Compile("main.txt", CF_SAVE), kCompileNoCompiler);
     // "CScriptEngine : コンパイラが組み込まれていないためコンパイルできません"
-    EXPECT_EQ(ReadTextFile("debug.txt"),
+    EXPECT_EQ(testfiles::ReadFile("debug.txt"),
               "CScriptEngine : "
               "\x83\x52\x83\x93\x83\x70\x83\x43\x83\x89\x82\xaa\x91\x67\x82\xdd\x8d\x9e\x82\xdc"
               "\x82\xea\x82\xc4\x82\xa2\x82\xc8\x82\xa2\x82\xbd\x82\xdf\x83\x52\x83\x93\x83\x70"

@@ -36,7 +36,7 @@ TEST(PrecompiledFile, EmptyMainHasTheDocumentedBytes) {
     ProgramSymbols symbols;
     symbols.functions = {{"main", 8}};
     ASSERT_EQ(WritePrecompiledFile("empty.ac", image, symbols), 0);
-    const std::string file = ReadTextFile("empty.ac");
+    const std::string file = testfiles::ReadFile("empty.ac");
     const std::vector<uint8_t> expected = Cat({{0xFF}, Words({9, 28, 0, 40, 8, 38, 0, 37, 0, 4}), Words({0}),
                                                Words({1}), Str("main"), Words({8}), Words({0})});
     EXPECT_EQ(std::vector<uint8_t>(file.begin(), file.end()), expected);
@@ -148,7 +148,7 @@ TEST(PrecompiledFile, LoadOfADamagedFileFailsWithOneAndNamesItInShiftJis) {
     remove("debug.txt");
     CScriptEngineImpl engine;
     EXPECT_EQ(engine.Load("damaged.ac"), 1);
-    const std::string log = ReadTextFile("debug.txt");
+    const std::string log = testfiles::ReadFile("debug.txt");
     // "CScriptEngine : damaged.ac : プログラムファイルが壊れています": Shift-JIS
     // like every other line of the log.
     EXPECT_EQ(log, "CScriptEngine : damaged.ac : "

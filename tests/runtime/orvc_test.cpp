@@ -18,8 +18,8 @@ ToolResult Orvc(const std::string& args) {
     const int raw = system(command.c_str());
     ToolResult result;
     result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    result.out = ReadTextFile("orvc_out.txt");
-    result.err = ReadTextFile("orvc_err.txt");
+    result.out = testfiles::ReadFile("orvc_out.txt");
+    result.err = testfiles::ReadFile("orvc_err.txt");
     return result;
 }
 
@@ -83,7 +83,7 @@ TEST(Orvc, RunPrintsTheResultOrSuspended) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "1030\n");
     EXPECT_EQ(r.err, "");
-    EXPECT_NE(ReadTextFile("plugin_log.txt").find("echo bye\n"), std::string::npos) << "Uninitialize ran";
+    EXPECT_NE(testfiles::ReadFile("plugin_log.txt").find("echo bye\n"), std::string::npos) << "Uninitialize ran";
 
     r = Orvc("run --frames 2 counter.ac");
     EXPECT_EQ(r.status, 0);

@@ -11,7 +11,7 @@
 namespace {
 
 std::vector<std::string> LogLines() {
-    return SplitTextLines(ReadTextFile("plugin_log.txt"));
+    return SplitTextLines(testfiles::ReadFile("plugin_log.txt"));
 }
 
 // A program that only imports DLLs (plus an empty main).

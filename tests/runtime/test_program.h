@@ -89,9 +89,8 @@ private:
 // "が見つからなかった"
 #define SJIS_NOT_FOUND "\x82\xaa\x8c\xa9\x82\xc2\x82\xa9\x82\xe7\x82\xc8\x82\xa9\x82\xc1\x82\xbd"
 
-#include <stdio.h>
-
 #include "script/runtime/script_engine.h"
+#include "tests/files/test_files.h"
 
 // The line end of the debug log, a text file.
 #if defined(_WIN32)
@@ -109,17 +108,6 @@ inline int LoadTestProgram(CScriptEngineImpl& engine, const TestProgram& program
     return engine.Load(path);
 }
 
-inline std::string ReadTextFile(const char* path) {
-    std::string text;
-    FILE* file = fopen(path, "rb");
-    if (file == nullptr) return text;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
-    fclose(file);
-    return text;
-}
-
 inline NamespaceRef FunctionRef(const std::string& name, uint32_t cell) {
     NamespaceRef ref;
     ref.name = name;
@@ -134,4 +122,19 @@ inline NamespaceRef NamespaceRefOf(const std::string& name, std::vector<Namespac
     ref.kind = REF_NAMESPACE;
     ref.members = std::move(members);
     return ref;
+}
+
+// The names of the members of the top-level namespace ns, in the engine's
+// order (empty when there is no such namespace).
+inline std::vector<std::string> MemberNames(CScriptEngineImpl& engine, const char* ns) {
+    std::vector<std::string> names;
+    for (const auto& top : engine.Namespaces()) {
+        if (top->Name() != ns) continue;
+        for (const auto& member : top->Members()) {
+            std::string name;
+            member->GetName(&name);
+            names.push_back(name);
+        }
+    }
+    return names;
 }
