@@ -171,9 +171,7 @@ endfunction()
 # working directory is a scratch folder of the test's own,
 # build/<preset>/testwork/NAME; FILES are copied into it after each build.
 function(orv_add_gtest name)
-  # WIN64_CHECK is the flag of a retired check build; it is still accepted
-  # while test lists are moved off it.
-  cmake_parse_arguments(T "HOST_ONLY;WIN32_ONLY;WIN64_CHECK;DISPLAY;AUDIO" "TIMEOUT"
+  cmake_parse_arguments(T "HOST_ONLY;WIN32_ONLY;DISPLAY;AUDIO" "TIMEOUT"
     "SOURCES;LIBS;ARGS;ENV;FILES;LABELS" ${ARGN})
   if(T_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "orv_add_gtest(${name}): unknown arguments ${T_UNPARSED_ARGUMENTS}")
