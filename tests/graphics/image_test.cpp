@@ -1,5 +1,7 @@
 // CDIBImage storage, the image factory, the load and save forwarding through
-// the codec registry, and the table layout of the CImage interface.
+// the codec registry, and drawing through the CImage interface. (The slot
+// order of CImage is checked with the other plug-in interfaces in
+// tests/plugin_abi.)
 #include <gtest/gtest.h>
 
 #include <string.h>
@@ -194,69 +196,7 @@ TEST(ImageRegistries, FactoryIsLookedUpPerThread) {
     EXPECT_EQ(nullptr, CurrentImageFactory());
 }
 
-// ---- Table layout -----------------------------------------------------------
-// Under the Itanium C++ ABI (GCC, MinGW included) a pointer to a virtual
-// member function holds 1 + the byte offset of its entry in the table. The
-// virtual destructor takes the first two entries (complete and deleting), so
-// operation n of the interface sits at entry n + 1.
-template <class F>
-int TableEntry(F member) {
-    struct Rep {
-        uintptr_t ptr;
-        ptrdiff_t adj;
-    };
-    static_assert(sizeof(F) == sizeof(Rep), "Itanium member pointer");
-    Rep rep;
-    memcpy(&rep, &member, sizeof(rep));
-    EXPECT_EQ(1u, rep.ptr & 1) << "not virtual";
-    return static_cast<int>((rep.ptr - 1) / sizeof(void*));
-}
-
-TEST(ImageInterface, EveryOperationSitsInItsSlot) {
-    typedef CImage C;
-    const int entries[] = {
-        TableEntry(&C::GetPitch),                                                       // 1
-        TableEntry(&C::GetWidth),                                                       // 2
-        TableEntry(&C::GetHeight),                                                      // 3
-        TableEntry(&C::GetBits),                                                        // 4
-        TableEntry(&C::GetBitsPerPixel),                                                // 5
-        TableEntry(&C::GetBytesPerPixel),                                               // 6
-        TableEntry(static_cast<void (C::*)(int*, int*)>(&C::GetSize)),                  // 7
-        TableEntry(static_cast<OrvSize (C::*)()>(&C::GetSize)),                         // 8
-        TableEntry(&C::GetFormat),                                                      // 9
-        TableEntry(&C::GetDeviceContext),                                               // 10
-        TableEntry(&C::SetGdiBacked),                                                   // 11
-        TableEntry(&C::IsGdiBacked),                                                    // 12
-        TableEntry(&C::Create),                                                         // 13
-        TableEntry(&C::Release),                                                        // 14
-        TableEntry(static_cast<int (C::*)(CFile*, CImageCodec*)>(&C::LoadFromStream)),  // 15
-        TableEntry(static_cast<int (C::*)(CFile*)>(&C::LoadFromStream)),                // 16
-        TableEntry(static_cast<int (C::*)(const char*, CImageCodec*)>(&C::LoadFromFile)),  // 17
-        TableEntry(static_cast<int (C::*)(const char*)>(&C::LoadFromFile)),             // 18
-        TableEntry(static_cast<int (C::*)(const char*, CImageCodec*)>(&C::SaveToFile)),  // 19
-        TableEntry(static_cast<int (C::*)(const char*)>(&C::SaveToFile)),               // 20
-        TableEntry(&C::Blend),                                                          // 21
-        TableEntry(&C::BlendOpacity),                                                   // 22
-        TableEntry(&C::BlendAdd),                                                       // 23
-        TableEntry(&C::BlendSub),                                                       // 24
-        TableEntry(&C::BlendGray),                                                      // 25
-        TableEntry(&C::Mosaic),                                                         // 26
-        TableEntry(&C::FillRect),                                                       // 27
-        TableEntry(&C::FillMask),                                                       // 28
-        TableEntry(&C::FillRectOpacity),                                                // 29
-        TableEntry(&C::FillMaskOpacity),                                                // 30
-        TableEntry(&C::FillMaskAdd),                                                    // 31
-        TableEntry(&C::FillRectAdd),                                                    // 32
-        TableEntry(&C::FillMaskSub),                                                    // 33
-        TableEntry(&C::FillRectSub),                                                    // 34
-        TableEntry(&C::FrameRect),                                                      // 35
-        TableEntry(&C::SetPixel),                                                       // 36
-        TableEntry(&C::GetPixel),                                                       // 37
-        TableEntry(&C::Copy),                                                           // 38
-    };
-    for (int slot = 1; slot <= 38; ++slot) EXPECT_EQ(slot + 1, entries[slot - 1]) << "slot " << slot;
-}
-
+// ---- Drawing through the interface ------------------------------------------
 TEST(ImageInterface, DrawingSlotsReachTheRasteriser) {
     CDIBImage src, dst;
     ASSERT_EQ(0, src.Create(32, 32, ORV_PIXEL_BGRX32));
