@@ -59,6 +59,17 @@ case ${1:-} in
     exec "$@" ;;
 esac
 
+# LeakSanitizer (in the host build's AddressSanitizer) stops the world at
+# exit through ptrace, which qemu-user does not provide: a sanitized program
+# would hang after its last line instead of exiting. Leak checking is off
+# under emulation unless the caller sets it.
+if [ "$(i386_mode)" = qemu ]; then
+  case ":${ASAN_OPTIONS:-}:" in
+    *:detect_leaks=*) ;;
+    *) export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" ;;
+  esac
+fi
+
 # Already inside a namespace of ours (a test started by a test runner that
 # itself runs here): nothing more to do.
 if [ "${ORV_I386_READY:-}" = 1 ]; then exec "$@"; fi
