@@ -74,6 +74,7 @@ const char kMemberNotFound[] = "メンバが見つかりませんでした";
 const char kIncDecOnClassOrArray[] = "構造体や配列に'++' '--'は使用できません";
 const char kCommaWithoutArgument[] = "関数呼び出しで引数を指定せずにカンマが来ている";
 const char kBadCallParameters[] = "関数呼び出しのパラメータがおかしい";
+const char kArrayArgument[] = "引数に配列は渡せません(&a[0]のようにアドレスを渡してください)";
 const char kArgumentOmitted[] = "関数の呼び出しで引数が省略されている";
 const char kRightOperandMissing[] = "の右辺がおかしい";
 const char kLeftOperandMissing[] = "の左辺がおかしい";

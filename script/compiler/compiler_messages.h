@@ -77,6 +77,7 @@ extern const char kMemberNotFound[];            // after the member name
 extern const char kIncDecOnClassOrArray[];
 extern const char kCommaWithoutArgument[];
 extern const char kBadCallParameters[];
+extern const char kArrayArgument[];
 extern const char kArgumentOmitted[];
 extern const char kRightOperandMissing[];       // after the operator
 extern const char kLeftOperandMissing[];        // after the operator

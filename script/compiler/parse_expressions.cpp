@@ -478,6 +478,11 @@ ExprPtr CScriptCompiler::ParseArguments(int* count) {
             Report(msg::kBadCallParameters);
             return head;
         }
+        // An array's value is the word it starts with, never its address:
+        // named as an argument it would hand that word to a parameter that
+        // most likely uses it as a pointer. Its address is to be passed
+        // with "&", as everywhere else.
+        if (argument->type && argument->type->kind == TYPE_ARRAY) Report(msg::kArrayArgument);
         TypeInfo* type = argument->type;
         ExprPtr cell = MakeBinary(EN_ARGUMENT, std::move(argument), std::move(head), type);
         if (cell->nodeType != EN_ARGUMENT) return cell;  // cut: too many arguments

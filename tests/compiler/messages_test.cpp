@@ -140,6 +140,13 @@ const MessageCase kCases[] = {
     // Code generation.
     {"function main() { int x; -x = 1; }", "prog.txt(1) : 左辺値に存在しない演算子がきています"},
     {"function f() { }\nfunction main() { f() = 1; }", "prog.txt(2) : 左辺値に存在しない演算子がきています"},
+    // An array named as an argument: its address must be passed instead.
+    {"int b[4];\nfunction f(int *p) { return p[1]; }\nfunction main() { return f(b); }",
+     "prog.txt(3) : 引数に配列は渡せません(&a[0]のようにアドレスを渡してください)"},
+    {"function f(int x, int *p) { return 0; }\nfunction main() {\n  int b[2];\n  return f(1, b); }",
+     "prog.txt(4) : 引数に配列は渡せません(&a[0]のようにアドレスを渡してください)"},
+    {"class S { int a[2]; };\nS s;\nfunction main() { Ns::F(s.a); }",
+     "prog.txt(3) : 引数に配列は渡せません(&a[0]のようにアドレスを渡してください)"},
 };
 
 class MessagesTest : public CompilerTest {};

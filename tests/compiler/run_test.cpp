@@ -52,6 +52,14 @@ const Program kPrograms[] = {
      "function sum(int v[4], int n) { int i; int s; for (i = 0; i < n; i++) s += v[i]; return s; }\n"
      "function main() { int a[4]; a[0] = 1; a[1] = 2; a[2] = 3; a[3] = 4; return sum(&a, 4); }",
      10},
+    {"a global array reaches a pointer parameter through its address",
+     "int b[4];\nfunction f(int *p) { p[1] = 5; return p[0] + p[1]; }\n"
+     "function main() { b[0] = 2; return f(&b[0]) * 10 + f(&b) + b[1]; }",
+     82},
+    {"array parameters pass on what they point to",
+     "function g(int *q) { return q[2]; }\nfunction f(int v[4]) { return g(v); }\n"
+     "function main() { int a[4]; a[2] = 9; return f(&a); }",
+     9},
     {"class members and pointers to classes",
      "class P { int x; int y; };\nP s; P arr[3];\n"
      "function main() { P *q; q = &s; q.y = 5; q = &arr; q[1].y = 9; q[2].x = 4; return s.y * 100 + arr[1].y * 10 + arr[2].x; }",
