@@ -5,11 +5,15 @@
 #include "app/debug_log.h"
 #include "audio/audio_messages.h"
 #include "audio/riff_reader.h"
+#include "audio/wave_file.h"
 
 namespace {
 
 // A fmt chunk is at most a WAVEFORMATEX with 65535 extra bytes.
 const uint32_t kMaxFormatBytes = 18 + 65535;
+
+const wave_file::FailureTexts kFailureTexts = {audio_messages::kAcmNotFound, audio_messages::kAcmOpenFailed,
+                                               audio_messages::kAcmNoWaveChunk, audio_messages::kAcmNoFmtChunk};
 
 }  // namespace
 
@@ -35,22 +39,11 @@ int CACMStream::Fail(int code, const char* message) {
 
 int CACMStream::Open(const char* path) {
     Close();
-    if (m_file.OpenRead(path, true) != CFile::kOk) {
-        DebugLog().Printf(audio_messages::kAcmNotFound, path);
-        Close();
-        return kNotFound;
-    }
-    uint8_t probe[1];
-    if (m_file.GetSize() > 0 && !riff::ReadAt(m_file, 0, probe, 1)) {
-        return Fail(kOpenFailed, audio_messages::kAcmOpenFailed);
-    }
     riff::Chunk wave, fmt, data;
-    if (!riff::FindForm(m_file, riff::FourCC('W', 'A', 'V', 'E'), &wave)) {
-        return Fail(kNoWaveChunk, audio_messages::kAcmNoWaveChunk);
-    }
-    if (!riff::FindChunk(m_file, wave, riff::FourCC('f', 'm', 't', ' '), &fmt) || fmt.size < 16 ||
-        fmt.available < 16) {
-        return Fail(kNoFmtChunk, audio_messages::kAcmNoFmtChunk);
+    const int opened = wave_file::OpenWaveFile(m_file, path, kFailureTexts, &wave, &fmt);
+    if (opened != wave_file::kOk) {
+        Close();
+        return opened;
     }
     // The whole chunk, at least 18 bytes, and never fewer bytes than the
     // extra-size field announces: the ACM reads that many after the format.

@@ -8,16 +8,17 @@
 
 #include "audio/acm_codec.h"
 #include "audio/audio_stream.h"
+#include "audio/wave_file.h"
 #include "plugin/CFile.h"
 
 class CACMStream : public CAudioStream {
 public:
     // Open results.
     enum {
-        kNotFound = 1,
-        kOpenFailed = 2,
-        kNoWaveChunk = 3,
-        kNoFmtChunk = 4,
+        kNotFound = wave_file::kNotFound,
+        kOpenFailed = wave_file::kOpenFailed,
+        kNoWaveChunk = wave_file::kNoWaveChunk,
+        kNoFmtChunk = wave_file::kNoFmtChunk,
         kNoDataChunk = 5,
         kNoDriver = 6,
         kStreamOpenFailed = 7,

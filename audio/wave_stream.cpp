@@ -5,8 +5,12 @@
 #include "app/debug_log.h"
 #include "audio/audio_messages.h"
 #include "audio/riff_reader.h"
+#include "audio/wave_file.h"
 
 namespace {
+
+const wave_file::FailureTexts kFailureTexts = {audio_messages::kWaveNotFound, audio_messages::kWaveOpenFailed,
+                                               audio_messages::kWaveNoWaveChunk, audio_messages::kWaveNoFmtChunk};
 
 // A PCM format the rest of the engine can use: every field that sizes or
 // times the data must be non-zero.
@@ -30,26 +34,11 @@ int CWaveStream::Fail(int code, const char* message) {
 
 int CWaveStream::Open(const char* path) {
     Close();
-    if (m_file.OpenRead(path, true) != CFile::kOk) {
-        DebugLog().Printf(audio_messages::kWaveNotFound, path);
-        Close();
-        return kNotFound;
-    }
-    // The chunks are found by reading the file itself, whether it is on disk
-    // or held in memory (an archive member), so both behave the same.
-    uint8_t probe[1];
-    if (m_file.GetSize() > 0 && !riff::ReadAt(m_file, 0, probe, 1)) {
-        return Fail(kOpenFailed, audio_messages::kWaveOpenFailed);
-    }
     riff::Chunk wave, fmt, data;
-    if (!riff::FindForm(m_file, riff::FourCC('W', 'A', 'V', 'E'), &wave)) {
-        return Fail(kNoWaveChunk, audio_messages::kWaveNoWaveChunk);
-    }
-    // A fmt chunk shorter than the 16 bytes of a PCM format describes
-    // nothing that could be played.
-    if (!riff::FindChunk(m_file, wave, riff::FourCC('f', 'm', 't', ' '), &fmt) || fmt.size < 16 ||
-        fmt.available < 16) {
-        return Fail(kNoFmtChunk, audio_messages::kWaveNoFmtChunk);
+    const int opened = wave_file::OpenWaveFile(m_file, path, kFailureTexts, &wave, &fmt);
+    if (opened != wave_file::kOk) {
+        Close();
+        return opened;
     }
     // 18 bytes: with a 16-byte chunk the two bytes after it land in the
     // extra-size field, which PCM ignores.

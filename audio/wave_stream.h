@@ -3,16 +3,17 @@
 #pragma once
 
 #include "audio/audio_stream.h"
+#include "audio/wave_file.h"
 #include "plugin/CFile.h"
 
 class CWaveStream : public CAudioStream {
 public:
     // Open results.
     enum {
-        kNotFound = 1,
-        kOpenFailed = 2,
-        kNoWaveChunk = 3,
-        kNoFmtChunk = 4,
+        kNotFound = wave_file::kNotFound,
+        kOpenFailed = wave_file::kOpenFailed,
+        kNoWaveChunk = wave_file::kNoWaveChunk,
+        kNoFmtChunk = wave_file::kNoFmtChunk,
         kNotPcm = 5,
         kNoDataChunk = 6,
     };
