@@ -23,13 +23,19 @@ namespace engine_test {
 class GameApp : public CMainApp {
 public:
     std::function<void(CEngine&)> configure;
+    // The frame loop has ended; the engine is not destroyed yet.
     std::function<void(GameApp&, CEngine&)> after;
+    // The engine is destroyed; the window is not.
+    std::function<void()> afterEngine;
 
     void OnRun() override {
-        CEngine engine(*this);
-        if (configure) configure(engine);
-        RunEngine(engine);
-        if (after) after(*this, engine);
+        {
+            CEngine engine(*this);
+            if (configure) configure(engine);
+            RunEngine(engine);
+            if (after) after(*this, engine);
+        }
+        if (afterEngine) afterEngine();
     }
 };
 
@@ -54,6 +60,13 @@ protected:
     // engine once its frame loop has ended, before it is destroyed.
     void Play(std::function<void(GameApp&, CEngine&)> after = nullptr) {
         GameApp app;
+        app.after = std::move(after);
+        Play(app);
+    }
+
+    // The same through an application the test has prepared (its configure
+    // is the fixture's).
+    void Play(GameApp& app) {
         app.configure = [this](CEngine& engine) {
             m_engine = &engine;
             engine.SetMessageBoxProc(&FakeMessageBox::Show);
@@ -64,7 +77,6 @@ protected:
             test->AddFunction("Log", &Log);
             test->AddFunction("Hook", &Hook);
         };
-        app.after = std::move(after);
         EXPECT_EQ(app.Run(), CWindowApp::kRan);
         m_engine = nullptr;
     }

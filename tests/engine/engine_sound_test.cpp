@@ -22,14 +22,11 @@
 #include "tests/audio/audio_test_support.h"
 #include "tests/audio/expected_texts.h"
 #include "app/win32/engine.h"
-#include "app/win32/main_app.h"
-#include "tests/engine/engine_test_support.h"
+#include "tests/engine/engine_game.h"
 
 namespace {
 
 using engine_test::CompileMainProgram;
-using engine_test::FakeDisplay;
-using engine_test::FakeMessageBox;
 
 // The primary format code of 44,100 Hz, 16-bit, stereo.
 const int kPrimary44k16Stereo = 1 + 2 * (1 + 2 * 3);
@@ -44,37 +41,12 @@ size_t IndexOf(const std::vector<std::string>& names, const char* name) {
     return std::find(names.begin(), names.end(), name) - names.begin();
 }
 
-// The real application and engine, with a look at the window after the
-// engine is gone: a sound the test keeps must leave the window's handlers
-// while the window still exists.
-class SoundApp : public CMainApp {
-public:
-    std::function<void(CEngine&)> configure;
-    // The frame loop has ended; the engine is not destroyed yet.
-    std::function<void(CEngine&)> afterShutdown;
-    // The engine is destroyed; the window is not.
-    std::function<void()> afterEngine;
-
-    void OnRun() override {
-        {
-            CEngine engine(*this);
-            configure(engine);
-            RunEngine(engine);
-            if (afterShutdown) afterShutdown(engine);
-        }
-        if (afterEngine) afterEngine();
-    }
-};
-
-// Runs "main.ac" in the test's folder; scripts reach the test through
-//   Test::Log(v)   appends v to m_log
-//   Test::Hook(n)  runs m_hook(n) and returns its result
-class EngineSound : public ::testing::Test {
+// The game of every test: a streamed tone in "tone.wav" and a script that
+// plays it, stops it and plays it again (GameTest runs it).
+class EngineSound : public engine_test::GameTest {
 protected:
     void SetUp() override {
-        Current() = this;
-        FakeDisplay::Reset(DISP_CHANGE_SUCCESSFUL);
-        FakeMessageBox::All().clear();
+        GameTest::SetUp();
         audiotest::WaveFormat format;
         format.channels = 2;
         format.rate = 44100;
@@ -100,42 +72,6 @@ protected:
             << testfiles::ReadFile("script_error.txt");
         // What the compiler wrote is not the game's.
         DeleteFileA("debug.txt");
-    }
-    void TearDown() override { Current() = nullptr; }
-
-    void Play(SoundApp& app) {
-        app.configure = [this](CEngine& engine) {
-            m_engine = &engine;
-            engine.SetMessageBoxProc(&FakeMessageBox::Show);
-            engine.GetScreen().SetChangeDisplayProc(&FakeDisplay::Change);
-            CScriptNamespace* test = nullptr;
-            engine.GetScriptEngine().GetNamespace("Test", &test);
-            ASSERT_NE(test, nullptr);
-            test->AddFunction("Log", &Log);
-            test->AddFunction("Hook", &Hook);
-        };
-        EXPECT_EQ(app.Run(), CWindowApp::kRan);
-        m_engine = nullptr;
-    }
-
-    CEngine& Engine() { return *m_engine; }
-
-    std::vector<int> m_log;
-    std::function<int(int)> m_hook = [](int) { return 0; };
-    CEngine* m_engine = nullptr;
-
-private:
-    static EngineSound*& Current() {
-        static EngineSound* current = nullptr;
-        return current;
-    }
-    static int ORV_CDECL Log(int argc, CScriptMachine* machine) {
-        if (Current() != nullptr && argc == 1) Current()->m_log.push_back(machine->GetArgInt(0));
-        return 0;
-    }
-    static int ORV_CDECL Hook(int argc, CScriptMachine* machine) {
-        if (Current() == nullptr || argc != 1) return 0;
-        return Current()->m_hook(machine->GetArgInt(0));
     }
 };
 
@@ -165,10 +101,10 @@ TEST_F(EngineSound, TheManagerStartsWithTheEngineFadesOnFramesAndItsSoundsEndWit
         if (record != nullptr) kept = record->sound;
         return 0;
     };
-    SoundApp app;
+    engine_test::GameApp app;
     CSoundManager* afterShutdown = nullptr;
     bool outputAfterShutdown = false;
-    app.afterShutdown = [&](CEngine& engine) {
+    app.after = [&](engine_test::GameApp&, CEngine& engine) {
         afterShutdown = CurrentSoundManager();
         // Stopped: the engine's own use is over; the game's handle still
         // holds the output.
@@ -238,7 +174,7 @@ TEST_F(EngineSound, TheManagerStartsWithTheEngineFadesOnFramesAndItsSoundsEndWit
 // No sound device: the device's failure is logged, sounds load and
 // "play" silently, and the game runs to its end.
 TEST_F(NoDevice, TheGameRunsOnSilently) {
-    SoundApp app;
+    engine_test::GameApp app;
     Play(app);
     ASSERT_EQ(m_log.size(), 8u);
     EXPECT_EQ(m_log[0], 0) << "Load";
