@@ -167,6 +167,11 @@ void CScriptCompiler::ParseReturn() {
 // An identifier starts a label ("name:") or an expression statement; the
 // token after it tells which.
 void CScriptCompiler::ParseLabelOrExpressionStatement() {
+    if (!m_lexer->MayBeFollowedByColon()) {
+        m_reporter.SetLine(LexLine());  // the line the look-ahead would leave
+        ParseExpressionStatement();
+        return;
+    }
     const std::string name = Text();
     Advance();
     if (Tok() == TK_COLON) {

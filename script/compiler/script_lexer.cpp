@@ -10,22 +10,6 @@
 
 namespace {
 
-struct Keyword {
-    const char* text;
-    int kind;
-};
-
-const Keyword kKeywords[] = {
-    {"loop", TK_LOOP},         {"suspend", TK_SUSPEND},   {"break", TK_BREAK},
-    {"case", TK_CASE},         {"continue", TK_CONTINUE}, {"default", TK_DEFAULT},
-    {"do", TK_DO},             {"else", TK_ELSE},         {"for", TK_FOR},
-    {"goto", TK_GOTO},         {"if", TK_IF},             {"return", TK_RETURN},
-    {"while", TK_WHILE},       {"select", TK_SELECT},     {"function", TK_FUNCTION},
-    {"int", TK_INT},           {"class", TK_CLASS},       {"public", TK_PUBLIC},
-    {"private", TK_PRIVATE},   {"new", TK_NEW},           {"delete", TK_DELETE},
-    {"const", TK_CONST},       {"import", TK_IMPORT},     {"importDll", TK_IMPORTDLL},
-};
-
 bool IsLetter(int ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || ch == '_'; }
 bool IsDigit(int ch) { return ch >= '0' && ch <= '9'; }
 bool IsHexDigit(int ch) {
@@ -37,16 +21,31 @@ int HexValue(int ch) {
     return ch - 'A' + 10;
 }
 
-bool IsIdentifierChar(int ch) { return IsLetter(ch) || IsDigit(ch); }
+// The classes NextToken tells apart, one table load per character. Built
+// from the predicates above, so that the table and they never disagree.
+enum CharClass : unsigned char {
+    kClassLetter = 1,   // starts an identifier
+    kClassDigit = 2,    // starts a number
+    kClassBlank = 4,    // a blank, a tab or a line feed: skipped between tokens
+};
 
-int KeywordKind(const std::string& text) {
-    // Keywords are 2 to 9 lower-case letters; most identifiers fail here.
-    if (text.size() < 2 || text.size() > 9 || text[0] < 'b' || text[0] > 'w') return TK_IDENT;
-    for (const Keyword& k : kKeywords) {
-        if (text[0] == k.text[0] && text == k.text) return k.kind;
+struct CharClassTable {
+    unsigned char classOf[256] = {};
+    CharClassTable() {
+        for (int ch = 0; ch < 256; ++ch) {
+            unsigned char c = 0;
+            if (IsLetter(ch)) c |= kClassLetter;
+            if (IsDigit(ch)) c |= kClassDigit;
+            if (ch == ' ' || ch == '\t' || ch == '\n') c |= kClassBlank;
+            classOf[ch] = c;
+        }
     }
-    return TK_IDENT;
-}
+};
+
+const CharClassTable kCharClasses;
+
+// m_char is always a byte value (0-255).
+inline unsigned ClassOf(int ch) { return kCharClasses.classOf[static_cast<unsigned char>(ch)]; }
 
 }  // namespace
 
@@ -87,6 +86,7 @@ void CScriptLexer::OpenText(const std::string& name, const std::string& text) {
     m_char = 0;
     m_kind = TK_END;
     m_text.clear();
+    m_textRef = &m_text;
     m_replayPending = false;
     m_char = ReadChar();
 }
@@ -112,16 +112,16 @@ void CScriptLexer::PushBackText(const std::string& text) {
 void CScriptLexer::PushBackToken() {
     if (m_kind == TK_STRING) {
         PushBackChar('"');
-        PushBackText(m_text);
+        PushBackText(TokenText());
         PushBackChar('"');
     } else if (m_kind == TK_ERROR) {
         // Read again as the same unterminated literal, never as plain text.
-        PushBackText(m_text);
+        PushBackText(TokenText());
         PushBackChar('"');
     } else if (m_kind == TK_END) {
         PushBackChar(' ');
     } else {
-        PushBackText(m_text);
+        PushBackText(TokenText());
         PushBackChar(' ');
     }
 }
@@ -133,7 +133,7 @@ void CScriptLexer::ReturnToIdentifier(const std::string& name) {
     if (!m_replayPending && m_kind >= TK_SHARP && m_kind <= TK_OR_ASSIGN && m_char != '\n') {
         m_replayPending = true;
         m_replayKind = m_kind;
-        m_replayText.swap(m_text);
+        m_replayText.swap(m_text);  // an operator's text is always in m_text
         m_text = name;
         m_kind = TK_IDENT;
         return;
@@ -151,14 +151,20 @@ void CScriptLexer::NextToken() {
         return;
     }
     m_text.clear();
+    m_textRef = &m_text;
     const int startLine = m_line;
     for (;;) {
         const int ch = m_char;
-        if (IsLetter(ch)) {
+        const unsigned cls = ClassOf(ch);
+        if (cls & kClassBlank) {
+            SkipBlanks();
+            continue;
+        }
+        if (cls & kClassLetter) {
             ScanIdentifier();
             return;
         }
-        if (IsDigit(ch)) {
+        if (cls & kClassDigit) {
             ScanNumber();
             return;
         }
@@ -172,7 +178,6 @@ void CScriptLexer::NextToken() {
             return;
         }
         m_char = ReadChar();
-        if (ch == ' ' || ch == '\t' || ch == '\n') continue;
         if (ch == '/') {
             if (m_char == '*') {
                 m_char = ReadChar();
@@ -187,10 +192,44 @@ void CScriptLexer::NextToken() {
                 continue;
             }
         }
-        m_text.assign(1, static_cast<char>(ch));
+        m_text.push_back(static_cast<char>(ch));  // m_text is still empty here
         ScanOperator(ch);
         return;
     }
+}
+
+// m_char is a blank: reads on past it and the blanks, tabs and line feeds
+// that follow it in the buffer (each counted as ReadChar counts it); a
+// carriage return or anything else ends the run and is read by ReadChar.
+void CScriptLexer::SkipBlanks() {
+    const char* data = m_buffer.data();
+    size_t pos = m_pos;
+    for (;;) {
+        const char ch = data[pos];
+        if (ch == ' ' || ch == '\t') {
+            ++pos;
+        } else if (ch == '\n') {
+            ++m_line;
+            ++pos;
+        } else {
+            break;
+        }
+    }
+    m_pos = pos;
+    m_char = ReadChar();
+}
+
+bool CScriptLexer::MayBeFollowedByColon() const {
+    if (m_replayPending) return true;
+    const char* p = m_buffer.data() + m_pos;
+    int ch = m_char;
+    while (ch == ' ' || ch == '\t') ch = static_cast<unsigned char>(*p++);
+    // A colon (perhaps the first of "::"), a line end, a comment, a string
+    // (which may run on over an escaped line end), a hexadecimal number
+    // (pushed back as its decimal value, which may read as "-" and a
+    // number) or a carriage return (hiding what follows it): the look-ahead
+    // is left to take its course.
+    return ch == ':' || ch == '\n' || ch == '\r' || ch == '/' || ch == '"' || ch == '0' || ch == 0;
 }
 
 // After "/*": reads up to and including "*/"; a lead byte hides the byte
@@ -215,32 +254,54 @@ bool CScriptLexer::SkipBlockComment() {
     }
 }
 
+// A word is looked up in the name table, which gives its text and tells a
+// keyword from an identifier. Its characters are found in the buffer
+// where possible: m_char is then the byte before the read position, and
+// the word runs on up to the first byte that is no letter or digit. Such a
+// run holds no carriage return, line feed or zero byte, so ReadChar would
+// have returned each of its bytes unchanged. A word that is interrupted by
+// a carriage return (invisible) or starts with a pushed-back character is
+// gathered character by character instead.
 void CScriptLexer::ScanIdentifier() {
-    while (IsIdentifierChar(m_char)) {
-        m_text.push_back(static_cast<char>(m_char));
+    const char* data = m_buffer.data();
+    const char* end = data + m_pos;
+    while (ClassOf(static_cast<unsigned char>(*end)) & (kClassLetter | kClassDigit)) ++end;
+    const NameEntry* name;
+    if (m_pos > 0 && static_cast<unsigned char>(data[m_pos - 1]) == m_char && *end != '\r') {
+        const char* start = data + m_pos - 1;
+        m_pos = static_cast<size_t>(end - data);
         m_char = ReadChar();
+        name = &m_names.Intern(start, static_cast<size_t>(end - start));
+    } else {
+        while (ClassOf(m_char) & (kClassLetter | kClassDigit)) {
+            m_text.push_back(static_cast<char>(m_char));
+            m_char = ReadChar();
+        }
+        name = &m_names.Intern(m_text.data(), m_text.size());
     }
-    m_kind = KeywordKind(m_text);
+    m_textRef = &name->text;
+    m_kind = name->kind;
 }
 
 void CScriptLexer::ScanNumber() {
-    const int first = m_char;
-    m_text.push_back(static_cast<char>(first));
-    m_char = ReadChar();
     m_kind = TK_NUMBER;
-    if (first == '0' && (m_char == 'x' || m_char == 'X')) {
+    if (m_char == '0') {
+        m_text.push_back('0');
         m_char = ReadChar();
-        uint32_t value = 0;  // the low 32 bits of the literal
-        while (IsHexDigit(m_char)) {
-            value = (value << 4) | static_cast<uint32_t>(HexValue(m_char));
+        if (m_char == 'x' || m_char == 'X') {
             m_char = ReadChar();
+            uint32_t value = 0;  // the low 32 bits of the literal
+            while (IsHexDigit(m_char)) {
+                value = (value << 4) | static_cast<uint32_t>(HexValue(m_char));
+                m_char = ReadChar();
+            }
+            char buffer[16];
+            snprintf(buffer, sizeof buffer, "%d", static_cast<int32_t>(value));
+            m_text = buffer;
+            return;
         }
-        char buffer[16];
-        snprintf(buffer, sizeof buffer, "%d", static_cast<int32_t>(value));
-        m_text = buffer;
-        return;
     }
-    while (IsDigit(m_char)) {
+    while (ClassOf(m_char) & kClassDigit) {
         m_text.push_back(static_cast<char>(m_char));
         m_char = ReadChar();
     }

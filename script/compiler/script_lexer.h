@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "script/compiler/name_table.h"
 #include "script/compiler/script_token.h"
 
 class CScriptLexer {
@@ -29,7 +30,7 @@ public:
     const std::string& GetSourceName() const { return m_name; }
     int Line() const { return m_line; }
     int TokenKind() const { return m_kind; }
-    const std::string& TokenText() const { return m_text; }
+    const std::string& TokenText() const { return *m_textRef; }
 
     // Pushes the current char back and makes ch the current char.
     void PushBackChar(int ch);
@@ -43,6 +44,12 @@ public:
     // PushBackText(name) and NextToken; an operator token that no line end
     // follows is simply handed out again instead of being read again.
     void ReturnToIdentifier(const std::string& name);
+    // False when the next token is certainly not ":": only blanks and tabs
+    // on the same line lie between the current token and a character that
+    // starts no ":", no comment, no string and no hexadecimal number. The look-ahead of a label can then be
+    // skipped, since reading on and returning would leave every token and
+    // line as they are now.
+    bool MayBeFollowedByColon() const;
 
 private:
     // The one way characters are read: the byte at the read position
@@ -62,6 +69,7 @@ private:
     // Writes ch in front of the read position.
     void Unread(int ch);
     bool SkipBlockComment();
+    void SkipBlanks();
     void ScanIdentifier();
     void ScanNumber();
     bool ScanString(int startLine);
@@ -75,7 +83,10 @@ private:
     int m_line = 1;
     int m_char = 0;
     int m_kind = TK_END;
+    // The current token's text: m_text, or a word's entry in m_names.
     std::string m_text;
+    const std::string* m_textRef = &m_text;
+    CNameTable m_names;
     // A token handed out again by the next NextToken.
     bool m_replayPending = false;
     int m_replayKind = TK_END;

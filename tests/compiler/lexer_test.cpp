@@ -219,6 +219,73 @@ TEST(ScriptLexer, ReturningToAnIdentifierEqualsPushingBackAndReadingAgain) {
     EXPECT_GT(lookAheads, 5000);
 }
 
+// Words and blank runs are read straight from the buffer where nothing in
+// them needs ReadChar; a carriage return (invisible everywhere) sends the
+// lexer back to reading character by character. So a source with carriage
+// returns strewn anywhere must give the same tokens and lines as without.
+TEST(ScriptLexer, CarriageReturnsAnywhereChangeNoTokenOrLine) {
+    uint32_t state = 77;
+    for (int round = 0; round < 4000; ++round) {
+        const std::string source = RandomSource(state);
+        std::string strewn;
+        for (char ch : source) {
+            state = state * 1103515245u + 12345u;
+            if ((state >> 12) % 3 == 0) strewn += '\r';
+            strewn += ch;
+        }
+        CScriptLexer plain, withReturns;
+        plain.OpenText("t.txt", source);
+        withReturns.OpenText("t.txt", strewn);
+        for (int guard = 0; guard < 400; ++guard) {
+            plain.NextToken();
+            withReturns.NextToken();
+            const bool same = plain.TokenKind() == withReturns.TokenKind() &&
+                              plain.TokenText() == withReturns.TokenText() && plain.Line() == withReturns.Line();
+            ASSERT_TRUE(same) << plain.TokenKind() << " \"" << plain.TokenText() << "\" line " << plain.Line()
+                              << " against " << withReturns.TokenKind() << " \"" << withReturns.TokenText()
+                              << "\" line " << withReturns.Line() << " in: " << source;
+            if (plain.TokenKind() == TK_END || plain.TokenKind() == TK_ERROR) break;
+        }
+    }
+}
+
+// The statement parser skips the label look-ahead after an identifier when
+// MayBeFollowedByColon says no ":" can follow. Then the look-ahead would
+// have found no ":" and returning to the identifier would have left the
+// same token, line and everything after it.
+TEST(ScriptLexer, NoColonAfterAnIdentifierMeansTheLookAheadChangesNothing) {
+    uint32_t state = 4242;
+    int skipped = 0;
+    for (int round = 0; round < 6000; ++round) {
+        const std::string source = RandomSource(state);
+        CScriptLexer direct, lookingAhead;
+        direct.OpenText("t.txt", source);
+        lookingAhead.OpenText("t.txt", source);
+        for (int guard = 0; guard < 400; ++guard) {
+            direct.NextToken();
+            lookingAhead.NextToken();
+            if (direct.TokenKind() == TK_END || direct.TokenKind() == TK_ERROR) break;
+            if (direct.TokenKind() != TK_IDENT || direct.MayBeFollowedByColon()) continue;
+            const std::string name = lookingAhead.TokenText();
+            lookingAhead.NextToken();
+            ASSERT_NE(TK_COLON, lookingAhead.TokenKind()) << "after " << name << " in: " << source;
+            lookingAhead.ReturnToIdentifier(name);
+            ++skipped;
+            // Both go on from the identifier with the same tokens and lines.
+            for (int after = 0; after < 400; ++after) {
+                ASSERT_EQ(direct.TokenKind(), lookingAhead.TokenKind()) << "in: " << source;
+                ASSERT_EQ(direct.TokenText(), lookingAhead.TokenText()) << "in: " << source;
+                ASSERT_EQ(direct.Line(), lookingAhead.Line()) << "in: " << source;
+                if (direct.TokenKind() == TK_END || direct.TokenKind() == TK_ERROR) break;
+                direct.NextToken();
+                lookingAhead.NextToken();
+            }
+            break;
+        }
+    }
+    EXPECT_GT(skipped, 1000);  // the random sources reach the case often
+}
+
 TEST(ScriptLexer, PushedBackUnterminatedStringStaysAnError) {
     CScriptLexer lexer;
     lexer.OpenText("t.txt", "x \";}\n");
