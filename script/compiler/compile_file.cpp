@@ -24,7 +24,7 @@ int CScriptCompiler::CompileFile(const std::string& path) {
     m_reporter.SetFile(path);
     m_reporter.SetLine(0);
 
-    m_lexer.reset(new CScriptLexer());
+    m_lexer.reset(new CScriptLexer(m_builder.names));
     if (m_lexer->OpenSource(path.c_str()) != 0) {
         m_reporter.Report(path + msg::kFileNotFound);
         m_lexer.reset();
@@ -103,7 +103,7 @@ void CScriptCompiler::ParseImport() {
             return;
         }
     }
-    std::unique_ptr<CScriptLexer> lexer(new CScriptLexer());
+    std::unique_ptr<CScriptLexer> lexer(new CScriptLexer(m_builder.names));
     if (lexer->OpenSource(path.c_str()) != 0) {
         Report(msg::kImportPrefix + Text() + msg::kImportFileNotFound);
         return;

@@ -16,7 +16,7 @@ constexpr int kMaxVariableBytes = 0x1000000;
 
 bool CScriptCompiler::IsTypeName() const {
     if (Tok() == TK_INT) return true;
-    return Tok() == TK_IDENT && m_builder.classes.Find(Text()) != nullptr;
+    return Tok() == TK_IDENT && m_builder.classes.Find(*m_lexer->TokenName()) != nullptr;
 }
 
 TypeInfo* CScriptCompiler::ParseTypeName() {
@@ -25,7 +25,7 @@ TypeInfo* CScriptCompiler::ParseTypeName() {
         return m_builder.intType;
     }
     if (Tok() == TK_IDENT) {
-        Symbol* cls = m_builder.classes.Find(Text());
+        Symbol* cls = m_builder.classes.Find(*m_lexer->TokenName());
         if (cls) {
             Advance();
             return cls->type;
@@ -278,7 +278,7 @@ void CScriptCompiler::ParseClassDeclaration() {
     Advance();
 }
 
-Symbol* CScriptCompiler::FindSymbol(const std::string& name, int* scope) const {
+Symbol* CScriptCompiler::FindSymbol(const NameEntry& name, int* scope) const {
     if (Symbol* s = m_builder.params.Find(name)) {
         *scope = SCOPE_PARAM;
         return s;

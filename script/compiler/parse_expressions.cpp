@@ -290,7 +290,7 @@ ExprPtr CScriptCompiler::ParsePrimary() {
     }
     case TK_IDENT: {
         int scope = SCOPE_GLOBAL;
-        Symbol* symbol = FindSymbol(Text(), &scope);
+        Symbol* symbol = FindSymbol(*m_lexer->TokenName(), &scope);
         if (symbol && symbol->kind == SYM_CONSTANT) {
             ExprPtr node = NewNode(EN_CONSTANT, m_builder.intType);
             node->value = symbol->value;
@@ -307,7 +307,8 @@ ExprPtr CScriptCompiler::ParsePrimary() {
 // The identifier that starts the chain is current: symbol and scope say what
 // it names (symbol null: nothing declared).
 ExprPtr CScriptCompiler::ParsePostfix(Symbol* symbol, int scope) {
-    const std::string first = Text();
+    // An identifier's text is its name-table entry's: it outlives the token.
+    const std::string& first = m_lexer->TokenName()->text;
     Advance();
     ExprPtr node;
     if (Tok() != TK_LPAREN && Tok() != TK_SCOPE) node = MakeVariable(first, symbol, scope);

@@ -97,10 +97,13 @@ public:
     const std::vector<FunctionEntry>& Functions() const { return m_functions; }
 
     // ---- Tables ----
-    SymbolTable classes;
-    SymbolTable globals;
-    SymbolTable locals;
-    SymbolTable params;
+    // Every word of the compile, shared by the lexers of all its files; the
+    // symbol tables keep their entries in it.
+    CNameTable names;
+    SymbolTable classes{names, SLOT_CLASSES};
+    SymbolTable globals{names, SLOT_GLOBALS};
+    SymbolTable locals{names, SLOT_LOCALS};
+    SymbolTable params{names, SLOT_PARAMS};
     TypePool types;
     TypeInfo* intType = nullptr;
     CompileOutput output;

@@ -66,7 +66,8 @@ private:
     int ParseParameterList();
     void ParseClassDeclaration();
     void ParseConstDeclaration();
-    Symbol* FindSymbol(const std::string& name, int* scope) const;
+    // What name means here: params first, then locals, then globals.
+    Symbol* FindSymbol(const NameEntry& name, int* scope) const;
 
     // ---- Functions ----
     void ParseFunctionDefinition();

@@ -49,6 +49,10 @@ inline unsigned ClassOf(int ch) { return kCharClasses.classOf[static_cast<unsign
 
 }  // namespace
 
+CScriptLexer::CScriptLexer() : m_ownNames(new CNameTable()), m_names(*m_ownNames) {}
+
+CScriptLexer::CScriptLexer(CNameTable& names) : m_names(names) {}
+
 int CScriptLexer::OpenSource(const char* path) {
     std::unique_ptr<CFile> file(new CFile());
     if (file->OpenRead(path, true) != CFile::kOk) return 1;
@@ -87,6 +91,7 @@ void CScriptLexer::OpenText(const std::string& name, const std::string& text) {
     m_kind = TK_END;
     m_text.clear();
     m_textRef = &m_text;
+    m_word = nullptr;
     m_replayPending = false;
     m_char = ReadChar();
 }
@@ -134,7 +139,8 @@ void CScriptLexer::ReturnToIdentifier(const std::string& name) {
         m_replayPending = true;
         m_replayKind = m_kind;
         m_replayText.swap(m_text);  // an operator's text is always in m_text
-        m_text = name;
+        m_word = &m_names.Intern(name.data(), name.size());
+        m_textRef = &m_word->text;
         m_kind = TK_IDENT;
         return;
     }
@@ -148,10 +154,13 @@ void CScriptLexer::NextToken() {
         m_replayPending = false;
         m_kind = m_replayKind;
         m_text.swap(m_replayText);
+        m_textRef = &m_text;
+        m_word = nullptr;  // the replayed token is an operator
         return;
     }
     m_text.clear();
     m_textRef = &m_text;
+    m_word = nullptr;
     const int startLine = m_line;
     for (;;) {
         const int ch = m_char;
@@ -279,6 +288,7 @@ void CScriptLexer::ScanIdentifier() {
         }
         name = &m_names.Intern(m_text.data(), m_text.size());
     }
+    m_word = name;
     m_textRef = &name->text;
     m_kind = name->kind;
 }

@@ -7,6 +7,7 @@
 // token) can be pushed back in front of the input.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "script/compiler/name_table.h"
@@ -14,7 +15,11 @@
 
 class CScriptLexer {
 public:
-    CScriptLexer() = default;
+    // A lexer with a name table of its own.
+    CScriptLexer();
+    // A lexer whose words go to names (shared with the other lexers and the
+    // symbol tables of a compile), which must outlive it.
+    explicit CScriptLexer(CNameTable& names);
     CScriptLexer(const CScriptLexer&) = delete;
     CScriptLexer& operator=(const CScriptLexer&) = delete;
 
@@ -31,6 +36,9 @@ public:
     int Line() const { return m_line; }
     int TokenKind() const { return m_kind; }
     const std::string& TokenText() const { return *m_textRef; }
+    // The name-table entry of the current identifier or keyword (null for
+    // other tokens); it stays valid as long as the name table.
+    const NameEntry* TokenName() const { return m_word; }
 
     // Pushes the current char back and makes ch the current char.
     void PushBackChar(int ch);
@@ -86,7 +94,9 @@ private:
     // The current token's text: m_text, or a word's entry in m_names.
     std::string m_text;
     const std::string* m_textRef = &m_text;
-    CNameTable m_names;
+    const NameEntry* m_word = nullptr;  // the current word's entry
+    std::unique_ptr<CNameTable> m_ownNames;  // when none was given
+    CNameTable& m_names;
     // A token handed out again by the next NextToken.
     bool m_replayPending = false;
     int m_replayKind = TK_END;

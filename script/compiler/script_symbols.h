@@ -5,8 +5,9 @@
 
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
+
+#include "script/compiler/name_table.h"
 
 enum TypeKind { TYPE_INT = 0, TYPE_ARRAY = 2, TYPE_CLASS = 3, TYPE_POINTER = 4 };
 
@@ -30,35 +31,48 @@ struct Symbol {
     Symbol* next = nullptr;     // next member of the same class
 };
 
-// Names of one scope with the running byte size of what they hold.
+// Names of one scope with the running byte size of what they hold. A name's
+// symbol is kept in its entry of the compile's name table (the slot of this
+// table), so the parser finds the symbol of a name it has just read without
+// any lookup.
 class SymbolTable {
 public:
-    Symbol* Find(const std::string& name) const {
-        auto it = m_map.find(name);
-        return it == m_map.end() ? nullptr : it->second.get();
-    }
+    SymbolTable(CNameTable& names, SymbolSlot slot) : m_names(names), m_slot(slot) {}
+    SymbolTable(const SymbolTable&) = delete;
+    SymbolTable& operator=(const SymbolTable&) = delete;
+
+    Symbol* Find(const NameEntry& name) const { return name.symbols[m_slot]; }
+    Symbol* Find(const std::string& name) const { return Find(m_names.Lookup(name.data(), name.size())); }
     // Adds name (the caller checked it is new); the running size grows by
     // the type's size, or by 4 without a type, after the offset was taken.
     Symbol* Add(const std::string& name, int kind, int value, TypeInfo* type) {
+        NameEntry& entry = m_names.Lookup(name.data(), name.size());
         std::unique_ptr<Symbol> symbol(new Symbol());
         symbol->name = name;
         symbol->kind = kind;
         symbol->value = value;
         symbol->type = type;
         Symbol* raw = symbol.get();
-        m_map[name] = std::move(symbol);
+        m_symbols.push_back(std::move(symbol));
+        m_entries.push_back(&entry);
+        entry.symbols[m_slot] = raw;
         m_size += type ? type->size : 4;
         return raw;
     }
     int Size() const { return m_size; }
     void Clear() {
-        m_map.clear();
+        for (NameEntry* entry : m_entries) entry->symbols[m_slot] = nullptr;
+        m_entries.clear();
+        m_symbols.clear();
         m_size = 0;
     }
 
 private:
+    CNameTable& m_names;
+    SymbolSlot m_slot;
     int m_size = 0;
-    std::unordered_map<std::string, std::unique_ptr<Symbol>> m_map;
+    std::vector<std::unique_ptr<Symbol>> m_symbols;
+    std::vector<NameEntry*> m_entries;  // whose slot this table set
 };
 
 // Owns every type record and member symbol of one compile pass.
