@@ -101,6 +101,9 @@ int CEngine::Startup() {
     RegisterSoundLibrary(m_scriptEngine);
     RegisterMovieLibrary(m_scriptEngine);
 
+    // Plug-ins may make frame-clock timers while the program loads and in
+    // "Initialize": the clock then reads the game's start, not 0.
+    LatchFrameClock();
     if (m_scriptEngine.Load(kMainProgram) != 0) {
         m_messageBox(GetHwnd(), engine_messages::kScriptLoadFailed, "", MB_OK);
         return 1;

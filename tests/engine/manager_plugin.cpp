@@ -29,6 +29,8 @@ namespace {
 
 CPlugInManager* g_manager = nullptr;
 int g_codecCalls = 0;
+// Made while the program loads, before any frame has run.
+CFrameClockTimer* g_loadTimer = nullptr;
 
 // Counts the loads it is asked for and accepts none of them.
 class CountingCodec : public CImageCodec {
@@ -128,6 +130,10 @@ int ORV_CDECL InstallCodec(int, CScriptMachine*) {
 
 int ORV_CDECL CodecCalls(int, CScriptMachine*) { return g_codecCalls; }
 
+int ORV_CDECL LoadTimer(int, CScriptMachine*) {
+    return g_loadTimer != nullptr ? static_cast<int>(g_loadTimer->Elapsed()) : -1;
+}
+
 }  // namespace
 
 ORV_PLUGIN_EXPORT int ORV_CDECL RegisterScriptNamespace(CScriptEngine* engine) {
@@ -140,15 +146,22 @@ ORV_PLUGIN_EXPORT int ORV_CDECL RegisterScriptNamespace(CScriptEngine* engine) {
     ns->AddFunction("Probe", Probe);
     ns->AddFunction("InstallCodec", InstallCodec);
     ns->AddFunction("CodecCalls", CodecCalls);
+    ns->AddFunction("LoadTimer", LoadTimer);
     return 0;
 }
 
 #ifndef MGR_NO_MANAGER
 ORV_PLUGIN_EXPORT void ORV_CDECL SetPlugInManager(CPlugInManager* manager) {
     g_manager = manager;
+    g_loadTimer = manager->CreateTimer();
     FILE* order = fopen("manager_order.txt", "a");
     if (order == nullptr) return;
     fprintf(order, "%s\n", MGR_TAG);
     fclose(order);
 }
 #endif
+
+ORV_PLUGIN_EXPORT void ORV_CDECL UninitializeScript() {
+    if (g_manager != nullptr && g_loadTimer != nullptr) g_manager->DestroyTimer(g_loadTimer);
+    g_loadTimer = nullptr;
+}

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/frame_clock.h"
+
 #include "app/debug_log.h"
 #include "graphics/image_codec.h"
 #include "graphics/image_registries.h"
@@ -206,6 +208,33 @@ TEST_F(PlugInModules, EachModuleWithTheExportGetsTheSameManagerInImportOrderBefo
     Play();
     EXPECT_EQ(m_log, (std::vector<int>{1, 1, 0, 1, 1, 1}));
     EXPECT_EQ(testfiles::ReadFile("manager_order.txt"), "MgrB\r\nMgrA\r\n");
+}
+
+// A timer a plug-in makes while the program loads counts from the start of
+// the game, not from whenever the clock began (the machine's start).
+TEST_F(PlugInModules, ATimerMadeWhileTheProgramLoadsCountsFromTheGamesStart) {
+    Compile(
+        "importDll \"mgr_a.dll\"\n"
+        "function Initialize() { Test::Log(MgrA::LoadTimer()); }\n"
+        "function main() {\n"
+        "    int i;\n"
+        "    for (i = 0; i < 6; i++) suspend;\n"
+        "    Test::Log(MgrA::LoadTimer());\n"
+        "    return 0;\n"
+        "}\n");
+    // As in a new process, where nothing has latched the frame clock yet.
+    struct StoppedClock : CClock {
+        OrvDword Now() override { return 0; }
+        void Sleep(OrvDword) override {}
+    } stopped;
+    LatchFrameClock(stopped);
+    Play();
+    ASSERT_EQ(m_log.size(), 2u);
+    EXPECT_GE(m_log[0], 0);
+    EXPECT_GE(m_log[1], m_log[0]);
+    // Six frames are 100 ms; the limit allows for a slow machine.
+    EXPECT_GE(m_log[1], 80);
+    EXPECT_LT(m_log[1], 60000);
 }
 
 TEST_F(PlugInModules, AModuleReachesEveryOperationThroughTheTable) {
