@@ -62,7 +62,6 @@ const char kNoTimerText[] = " : タイマーを作れません";
 struct PluginState {
     CPlugInManager* manager = nullptr;  // from SetPlugInManager
     CFrameClockTimer* timer = nullptr;  // made in SetPlugInManager, freed in UninitializeScript
-    bool timerStarted = false;          // Reset at the first Elapsed in a frame
     bool notReadyShown = false;         // the missing manager is reported once
 };
 PluginState g_state;
@@ -145,23 +144,16 @@ int ORV_CDECL LoadNumber(int argc, CScriptMachine* vm) {
     return end == digits ? fallback : static_cast<int>(value);
 }
 
-// Sample::Elapsed(): milliseconds of game time since its first call in a
-// frame, which returns 0. The timer runs on the engine's frame clock: it
-// advances once per frame, and it is 0 until the first frame begins. The
-// timer made in SetPlugInManager therefore started at that 0 and would read
-// the whole clock; it is restarted (Reset) by the first call that finds the
-// clock running. Calls before the first frame (from Initialize) return 0.
+// Sample::Elapsed(): milliseconds of game time since the game started. The
+// timer made in SetPlugInManager runs on the engine's frame clock, which
+// advances once per frame (so every call within one frame gives the same
+// value) and stands at the game's start while the program loads.
 int ORV_CDECL Elapsed(int argc, CScriptMachine* /*vm*/) {
     if (!CheckArgs("Elapsed", argc, 0)) return kArgCount;
     if (!CheckReady("Elapsed")) return kNotReady;
     if (g_state.timer == nullptr) {
         Warn("Elapsed", kNoTimerText);
         return kFailed;
-    }
-    if (!g_state.timerStarted) {
-        if (g_state.timer->Elapsed() == 0) return 0;  // no frame yet
-        g_state.timer->Reset();
-        g_state.timerStarted = true;
     }
     return static_cast<int>(g_state.timer->Elapsed());
 }
@@ -204,7 +196,7 @@ ORV_PLUGIN_EXPORT int ORV_CDECL RegisterScriptNamespace(CScriptEngine* engine) {
 // Called once after the program loaded, before the script's Initialize.
 ORV_PLUGIN_EXPORT void ORV_CDECL SetPlugInManager(CPlugInManager* manager) {
     g_state.manager = manager;
-    g_state.timer = manager->CreateTimer();  // started at the frame clock's 0: see Elapsed
+    g_state.timer = manager->CreateTimer();  // counts from the game's start
 }
 
 // Called once when the program ends, while the manager is still valid: give

@@ -107,7 +107,7 @@ class PluginTemplate(unittest.TestCase):
         self.assertEqual([
             b"Hello from sample.dll: 42",
             b"LoadNumber needs the engine; result -5",
-            b"milliseconds after 30 frames: -5",
+            b"milliseconds since the start, after 30 frames: -5",
             b"-5",  # main's result, printed by orvc
         ], lines(r.stdout))
         # No manager under orvc: reported once, by the first function that needs it.
@@ -161,7 +161,7 @@ class PluginTemplate(unittest.TestCase):
         got = lines(r.stdout)
         self.assertEqual([b"Hello from sample.dll: 42", b"best score: 1200"], got[:2], got)
         self.assertEqual(3, len(got), got)
-        m = re.fullmatch(rb"milliseconds after 30 frames: (-?\d+)", got[2])
+        m = re.fullmatch(rb"milliseconds since the start, after 30 frames: (-?\d+)", got[2])
         self.assertIsNotNone(m, got)
         # 30 frames at 60 a second: at least about half a second of frame clock.
         self.assertTrue(400 <= int(m.group(1)) < 120000, got[2])
