@@ -81,50 +81,11 @@ luac32() { env LD_LIBRARY_PATH="$LUA_LIBS" "$LUAC32" "$@"; }
 mkdir -p "$WORK"
 cd "$WORK"
 
-now() { date +%s.%N; }
-
-# best_time CMD...: the best wall time of REPS runs, in seconds; the output of
-# the last run is left in $WORK/out.txt.
-best_time() {
-  local best="" start end t
-  for ((r = 0; r < REPS; r++)); do
-    start=$(now)
-    "$@" >out.txt 2>err.txt || { cat err.txt >&2; die "failed: $*"; }
-    end=$(now)
-    t=$(echo "$end - $start" | bc -l)
-    if [ -z "$best" ] || [ "$(echo "$t < $best" | bc -l)" = 1 ]; then best=$t; fi
-  done
-  echo "$best"
-}
-
-# insns [QEMU_OPTION...] PROGRAM ARGS...: the guest instructions one run of
-# the i386 PROGRAM executes, from start to exit; its output is left in
-# $WORK/out.txt. Options such as -E VAR=VALUE set the guest's environment
-# (the counting qemu itself is a 64-bit program and keeps the caller's).
-insns() {
-  env -u LD_LIBRARY_PATH "$QEMU_COUNT" -plugin "$INSN_PLUGIN,inline=on" -d plugin -D insns.log "$@" \
-    >out.txt 2>err.txt || { cat err.txt >&2; die "failed under the counting qemu: $*"; }
-  awk '/^total insns:/ { n = $3 } END { if (n == "") exit 1; print n }' insns.log \
-    || die "no instruction count for: $*"
-}
+. "$ROOT/bench/measure.sh"
 lua_env=(-E "LD_LIBRARY_PATH=$LUA_LIBS")
 
 to_int32() { python3 -c "v=int('$1') & 0xFFFFFFFF; print(v - (1 << 32) if v >= 1 << 31 else v)"; }
 
-# how_run CMD...: what actually executes CMD. A short busy program is started
-# and the executable of its process read from /proc: an emulator there means
-# user-mode emulation.
-how_run() {
-  "$@" >/dev/null 2>&1 &
-  local pid=$! exe
-  sleep 0.2
-  exe=$(readlink "/proc/$pid/exe" 2>/dev/null || echo "?")
-  wait "$pid" || true
-  case "$exe" in
-    *qemu*) echo "emulated by $exe" ;;
-    *) echo "native" ;;
-  esac
-}
 busy_lua=$(mktemp)
 trap 'rm -f "$busy_lua"' EXIT
 echo 'local t = os.clock() while os.clock() - t < 0.5 do end' >"$busy_lua"
@@ -147,7 +108,6 @@ declare -A orv_net
 # net A B: A - B, at least 1 (a ratio needs a positive figure).
 net() { echo "t = $1 - $2; if (t < 0.001) t = 0.001; t" | bc -l; }
 net_count() { local n=$(($1 - $2)); echo $((n < 1 ? 1 : n)); }
-mega() { echo "scale = 1; $1 / 1000000" | bc -l; }
 goal_mark() { [ "$(echo "$1 > $2" | bc -l)" = 1 ] && echo " *" || echo ""; }
 
 orv_base_i=$(insns "$ORVC" run empty.ac)
