@@ -115,10 +115,15 @@ fuzz_one() {
         done
         dirs=("$stage/0" "$stage/1" "$stage/2")
     fi
+    # The harness's scratch folder, removed here: libFuzzer ends the process
+    # without running its exit handlers when it stops on a fault or a limit.
+    local scratch
+    scratch="$(mktemp -d /dev/shm/orvfuzz-scratch.XXXXXX)"
     local status=0
-    (cd "$(workdir "$name")" &&
+    (cd "$(workdir "$name")" && export ORV_FUZZ_SCRATCH="$scratch" &&
         nice -n 19 "${pin[@]}" $(binary_of "$name") "${args[@]}" "${dirs[@]}") >"$BUILD/logs/$name.log" 2>&1 ||
         status=$?
+    rm -rf "$scratch"
     if [[ -n "$stage" ]]; then
         cp -p -n "$stage/0"/. "$BUILD/corpus/$name/" -R 2>/dev/null || true
         rm -rf "$stage"
