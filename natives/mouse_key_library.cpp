@@ -31,28 +31,28 @@ CInputSystem* ActiveInput() {
 // ---- Mouse -------------------------------------------------------------------
 
 template <bool (CMouseDevice::*Query)(), const char* Message>
-int ORV_CDECL MouseYesNo(int argc, CScriptMachine*) {
-    if (!CheckArgCount(argc, 0, Message)) return 0;
+int ORV_CDECL MouseYesNo(int argc, CScriptMachine* machine) {
+    if (!CheckArgCount(machine, argc, 0, Message)) return 0;
     CMouseDevice* mouse = ActiveMouse();
     return mouse != nullptr && (mouse->*Query)() ? 1 : 0;
 }
 
 template <void (CMouseDevice::*Action)(), const char* Message>
-int ORV_CDECL MouseAction(int argc, CScriptMachine*) {
-    if (!CheckArgCount(argc, 0, Message)) return 0;
+int ORV_CDECL MouseAction(int argc, CScriptMachine* machine) {
+    if (!CheckArgCount(machine, argc, 0, Message)) return 0;
     CMouseDevice* mouse = ActiveMouse();
     if (mouse != nullptr) (mouse->*Action)();
     return 0;
 }
 
-int ORV_CDECL MouseGetWheel(int argc, CScriptMachine*) {
-    if (!CheckArgCount(argc, 0, text::kMouseGetWheel)) return 0;
+int ORV_CDECL MouseGetWheel(int argc, CScriptMachine* machine) {
+    if (!CheckArgCount(machine, argc, 0, text::kMouseGetWheel)) return 0;
     CMouseDevice* mouse = ActiveMouse();
     return mouse != nullptr ? mouse->GetWheel() : 0;
 }
 
 int ORV_CDECL MouseGetPos(int argc, CScriptMachine* machine) {
-    if (!CheckArgCount(argc, 2, text::kMouseGetPos)) return 0;
+    if (!CheckArgCount(machine, argc, 2, text::kMouseGetPos)) return 0;
     CMouseDevice* mouse = ActiveMouse();
     if (mouse == nullptr) return 0;
     int x = 0;
@@ -64,14 +64,14 @@ int ORV_CDECL MouseGetPos(int argc, CScriptMachine* machine) {
 }
 
 int ORV_CDECL MouseSetPos(int argc, CScriptMachine* machine) {
-    if (!CheckArgCount(argc, 2, text::kMouseSetPos)) return 0;
+    if (!CheckArgCount(machine, argc, 2, text::kMouseSetPos)) return 0;
     CMouseDevice* mouse = ActiveMouse();
     if (mouse != nullptr) mouse->SetPos(machine->GetArgInt(0), machine->GetArgInt(1));
     return 0;
 }
 
 int ORV_CDECL MouseGetSize(int argc, CScriptMachine* machine) {
-    if (!CheckArgCount(argc, 2, text::kMouseGetSize)) return 0;
+    if (!CheckArgCount(machine, argc, 2, text::kMouseGetSize)) return 0;
     CInputSystem* input = ActiveInput();
     if (input == nullptr) return 0;
     int width = 0;
@@ -86,20 +86,20 @@ int ORV_CDECL MouseGetSize(int argc, CScriptMachine* machine) {
 
 template <bool (CKeyState::*Query)(int), const char* Message>
 int ORV_CDECL KeyYesNo(int argc, CScriptMachine* machine) {
-    if (!CheckArgCount(argc, 1, Message)) return 0;
+    if (!CheckArgCount(machine, argc, 1, Message)) return 0;
     CKeyboardDevice* keyboard = ActiveKeyboard();
     return keyboard != nullptr && (keyboard->*Query)(machine->GetArgInt(0)) ? 1 : 0;
 }
 
-int ORV_CDECL KeyReset(int argc, CScriptMachine*) {
-    if (!CheckArgCount(argc, 0, text::kKeyReset)) return 0;
+int ORV_CDECL KeyReset(int argc, CScriptMachine* machine) {
+    if (!CheckArgCount(machine, argc, 0, text::kKeyReset)) return 0;
     CKeyboardDevice* keyboard = ActiveKeyboard();
     if (keyboard != nullptr) keyboard->Reset();
     return 0;
 }
 
 int ORV_CDECL KeyRegKey(int argc, CScriptMachine* machine) {
-    if (!CheckArgCount(argc, 2, text::kKeyRegKey)) return 0;
+    if (!CheckArgCount(machine, argc, 2, text::kKeyRegKey)) return 0;
     CKeyboardDevice* keyboard = ActiveKeyboard();
     if (keyboard != nullptr) keyboard->RegKey(machine->GetArgInt(0), kPollerSource, machine->GetArgInt(1));
     return 0;

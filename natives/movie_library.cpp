@@ -14,15 +14,15 @@ CMoviePlayer* Player() { return g_library != nullptr ? g_library->Player() : nul
 
 // Movie::Open(name): remembers the file Play renders. 0.
 int ORV_CDECL Open(int argc, CScriptMachine* machine) {
-    if (!CheckArgCount(argc, 1, text::kOpen)) return 0;
+    if (!CheckArgCount(machine, argc, 1, text::kOpen)) return 0;
     if (CMoviePlayer* player = Player()) player->Open(machine->GetArgString(0));
     return 0;
 }
 
 // Movie::Close(): stops a playing movie and forgets the name. Nothing plays
 // afterwards, so the back buffer is presented again. 0.
-int ORV_CDECL Close(int argc, CScriptMachine*) {
-    if (!CheckArgCount(argc, 0, text::kClose)) return 0;
+int ORV_CDECL Close(int argc, CScriptMachine* machine) {
+    if (!CheckArgCount(machine, argc, 0, text::kClose)) return 0;
     CMoviePlayer* player = Player();
     if (player == nullptr) return 0;
     player->Close();
@@ -31,8 +31,8 @@ int ORV_CDECL Close(int argc, CScriptMachine*) {
 }
 
 // Movie::Stop(): ends playback; the back buffer is presented again. 0.
-int ORV_CDECL Stop(int argc, CScriptMachine*) {
-    if (!CheckArgCount(argc, 0, text::kStop)) return 0;
+int ORV_CDECL Stop(int argc, CScriptMachine* machine) {
+    if (!CheckArgCount(machine, argc, 0, text::kStop)) return 0;
     CMoviePlayer* player = Player();
     if (player == nullptr) return 0;
     player->Stop();
@@ -42,8 +42,8 @@ int ORV_CDECL Stop(int argc, CScriptMachine*) {
 
 // Movie::Play(): 0 started (presentation of the back buffer suspended
 // while it plays), 1 failed.
-int ORV_CDECL Play(int argc, CScriptMachine*) {
-    if (!CheckArgCount(argc, 0, text::kPlay)) return 0;
+int ORV_CDECL Play(int argc, CScriptMachine* machine) {
+    if (!CheckArgCount(machine, argc, 0, text::kPlay)) return 0;
     CMoviePlayer* player = Player();
     if (player == nullptr) return 1;
     const int result = player->Play();
@@ -52,16 +52,16 @@ int ORV_CDECL Play(int argc, CScriptMachine*) {
 }
 
 // Movie::Update(): 1 when the movie has ended or nothing plays, else 0.
-int ORV_CDECL Update(int argc, CScriptMachine*) {
-    if (!CheckArgCount(argc, 0, text::kUpdate)) return 0;
+int ORV_CDECL Update(int argc, CScriptMachine* machine) {
+    if (!CheckArgCount(machine, argc, 0, text::kUpdate)) return 0;
     CMoviePlayer* player = Player();
     return player != nullptr ? player->Update() : 1;
 }
 
 // Movie::IsPlay(): 1 from a successful Play to Stop or Close (also after
 // the end), else 0.
-int ORV_CDECL IsPlay(int argc, CScriptMachine*) {
-    if (!CheckArgCount(argc, 0, text::kIsPlay)) return 0;
+int ORV_CDECL IsPlay(int argc, CScriptMachine* machine) {
+    if (!CheckArgCount(machine, argc, 0, text::kIsPlay)) return 0;
     CMoviePlayer* player = Player();
     return player != nullptr && player->IsPlay() ? 1 : 0;
 }

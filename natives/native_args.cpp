@@ -3,11 +3,11 @@
 #include <stdint.h>
 #include <string.h>
 
-#include "script/runtime/warning.h"
+#include "script/runtime/script_machine.h"
 
-bool CheckArgCount(int argc, int expected, const char* message) {
+bool CheckArgCount(CScriptMachine* machine, int argc, int expected, const char* message) {
     if (argc == expected) return true;
-    ShowWarning(message);
+    ShowWarning(WarningSinkOf(machine), message);
     return false;
 }
 

@@ -29,22 +29,22 @@ CScriptSound* ArgRecord(CScriptMachine* machine, int index) {
     return library->Find(reinterpret_cast<intptr_t>(machine->GetArgPointer(index)));
 }
 
-int ORV_CDECL Create(int argc, CScriptMachine*) {
-    if (!CheckArgCount(argc, 0, text::kCreate)) return 0;
+int ORV_CDECL Create(int argc, CScriptMachine* machine) {
+    if (!CheckArgCount(machine, argc, 0, text::kCreate)) return 0;
     CSoundLibrary* library = CSoundLibrary::Current();
     if (library == nullptr) return 0;
     return static_cast<int>(reinterpret_cast<intptr_t>(library->Create()));
 }
 
 int ORV_CDECL Release(int argc, CScriptMachine* machine) {
-    if (!CheckArgCount(argc, 1, text::kRelease)) return 0;
+    if (!CheckArgCount(machine, argc, 1, text::kRelease)) return 0;
     CSoundLibrary* library = CSoundLibrary::Current();
     if (library != nullptr) library->Release(reinterpret_cast<intptr_t>(machine->GetArgPointer(0)));
     return 0;
 }
 
 int ORV_CDECL Load(int argc, CScriptMachine* machine) {
-    if (!CheckArgCount(argc, 2, text::kLoad)) return 0;
+    if (!CheckArgCount(machine, argc, 2, text::kLoad)) return 0;
     CScriptSound* record = ArgRecord(machine, 0);
     if (record == nullptr) return 1;
     return CSoundLibrary::Current()->Load(*record, machine->GetArgString(1));
@@ -53,7 +53,7 @@ int ORV_CDECL Load(int argc, CScriptMachine* machine) {
 // The handle's settings go to the sound at every start: a sound loaded
 // after SetVolume, SetPan or SetLoop still plays with them.
 int ORV_CDECL Play(int argc, CScriptMachine* machine) {
-    if (!CheckArgCount(argc, 1, text::kPlay)) return 0;
+    if (!CheckArgCount(machine, argc, 1, text::kPlay)) return 0;
     CScriptSound* record = ArgRecord(machine, 0);
     if (!HasSound(record)) return 1;
     CWaveSound& sound = *record->sound;
@@ -65,7 +65,7 @@ int ORV_CDECL Play(int argc, CScriptMachine* machine) {
 
 // Fades the sound out (the sound handle's Stop).
 int ORV_CDECL Stop(int argc, CScriptMachine* machine) {
-    if (!CheckArgCount(argc, 1, text::kStop)) return 0;
+    if (!CheckArgCount(machine, argc, 1, text::kStop)) return 0;
     CScriptSound* record = ArgRecord(machine, 0);
     if (!HasSound(record)) return 0;
     return record->sound->Stop();
@@ -73,14 +73,14 @@ int ORV_CDECL Stop(int argc, CScriptMachine* machine) {
 
 // The handle keeps its settings (and the released sound) for the next Load.
 int ORV_CDECL Close(int argc, CScriptMachine* machine) {
-    if (!CheckArgCount(argc, 1, text::kClose)) return 0;
+    if (!CheckArgCount(machine, argc, 1, text::kClose)) return 0;
     CScriptSound* record = ArgRecord(machine, 0);
     if (HasSound(record)) record->sound->Release();
     return 0;
 }
 
 int ORV_CDECL SetVolume(int argc, CScriptMachine* machine) {
-    if (!CheckArgCount(argc, 2, text::kSetVolume)) return 0;
+    if (!CheckArgCount(machine, argc, 2, text::kSetVolume)) return 0;
     CScriptSound* record = ArgRecord(machine, 0);
     if (record == nullptr) return 1;
     record->volume = ScriptVolumeToDecibels(machine->GetArgInt(1));
@@ -89,7 +89,7 @@ int ORV_CDECL SetVolume(int argc, CScriptMachine* machine) {
 }
 
 int ORV_CDECL SetPan(int argc, CScriptMachine* machine) {
-    if (!CheckArgCount(argc, 2, text::kSetPan)) return 0;
+    if (!CheckArgCount(machine, argc, 2, text::kSetPan)) return 0;
     CScriptSound* record = ArgRecord(machine, 0);
     if (record == nullptr) return 1;
     record->pan = ScriptPanToDirectSound(machine->GetArgInt(1));
@@ -98,7 +98,7 @@ int ORV_CDECL SetPan(int argc, CScriptMachine* machine) {
 }
 
 int ORV_CDECL SetLoop(int argc, CScriptMachine* machine) {
-    if (!CheckArgCount(argc, 2, text::kSetLoop)) return 0;
+    if (!CheckArgCount(machine, argc, 2, text::kSetLoop)) return 0;
     CScriptSound* record = ArgRecord(machine, 0);
     if (record == nullptr) return 1;
     record->loop = machine->GetArgInt(1) != 0;
@@ -109,21 +109,21 @@ int ORV_CDECL SetLoop(int argc, CScriptMachine* machine) {
 
 // Takes effect at the next Load.
 int ORV_CDECL SetStreamLoad(int argc, CScriptMachine* machine) {
-    if (!CheckArgCount(argc, 2, text::kSetStreamLoad)) return 0;
+    if (!CheckArgCount(machine, argc, 2, text::kSetStreamLoad)) return 0;
     CScriptSound* record = ArgRecord(machine, 0);
     if (record != nullptr) record->streamLoad = machine->GetArgInt(1) != 0;
     return 0;
 }
 
 int ORV_CDECL IsPlay(int argc, CScriptMachine* machine) {
-    if (!CheckArgCount(argc, 1, text::kIsPlay)) return 0;
+    if (!CheckArgCount(machine, argc, 1, text::kIsPlay)) return 0;
     CScriptSound* record = ArgRecord(machine, 0);
     if (!HasSound(record)) return 0;
     return record->sound->IsPlay() ? 1 : 0;
 }
 
 int ORV_CDECL IsLoop(int argc, CScriptMachine* machine) {
-    if (!CheckArgCount(argc, 1, text::kIsLoop)) return 0;
+    if (!CheckArgCount(machine, argc, 1, text::kIsLoop)) return 0;
     CScriptSound* record = ArgRecord(machine, 0);
     return record != nullptr && record->loop ? 1 : 0;
 }

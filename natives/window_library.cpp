@@ -13,7 +13,7 @@ namespace text = window_messages;
 // Window::SetSize(width, height): a black back buffer of that size and a
 // window whose client area matches it, left where it is.
 int ORV_CDECL SetSize(int argc, CScriptMachine* machine) {
-    if (!CheckArgCount(argc, 2, text::kSetSize)) return 0;
+    if (!CheckArgCount(machine, argc, 2, text::kSetSize)) return 0;
     CEngine* engine = CEngine::Current();
     if (engine == nullptr) return 0;
     const int width = machine->GetArgInt(0);
@@ -34,7 +34,7 @@ int ORV_CDECL SetSize(int argc, CScriptMachine* machine) {
 
 // Window::SetTitle(text)
 int ORV_CDECL SetTitle(int argc, CScriptMachine* machine) {
-    if (!CheckArgCount(argc, 1, text::kSetTitle)) return 0;
+    if (!CheckArgCount(machine, argc, 1, text::kSetTitle)) return 0;
     CEngine* engine = CEngine::Current();
     if (engine == nullptr) return 0;
     const char* title = machine->GetArgString(0);
@@ -42,8 +42,8 @@ int ORV_CDECL SetTitle(int argc, CScriptMachine* machine) {
 }
 
 // Window::Exit(): the loop ends after the current frame.
-int ORV_CDECL Exit(int argc, CScriptMachine*) {
-    if (!CheckArgCount(argc, 0, text::kExit)) return 0;
+int ORV_CDECL Exit(int argc, CScriptMachine* machine) {
+    if (!CheckArgCount(machine, argc, 0, text::kExit)) return 0;
     CEngine* engine = CEngine::Current();
     if (engine != nullptr) engine->GetWindowApp().Quit();
     return 0;
@@ -51,7 +51,7 @@ int ORV_CDECL Exit(int argc, CScriptMachine*) {
 
 // Window::ChangeScreen(full): 0 switched, 1 the display refused the mode.
 int ORV_CDECL ChangeScreen(int argc, CScriptMachine* machine) {
-    if (!CheckArgCount(argc, 1, text::kChangeScreen)) return 0;
+    if (!CheckArgCount(machine, argc, 1, text::kChangeScreen)) return 0;
     CEngine* engine = CEngine::Current();
     if (engine == nullptr) return 0;
     const bool fullScreen = machine->GetArgInt(0) != 0;
@@ -65,8 +65,8 @@ int ORV_CDECL ChangeScreen(int argc, CScriptMachine* machine) {
 }
 
 // Window::IsFullScreen()
-int ORV_CDECL IsFullScreen(int argc, CScriptMachine*) {
-    if (!CheckArgCount(argc, 0, text::kIsFullScreen)) return 0;
+int ORV_CDECL IsFullScreen(int argc, CScriptMachine* machine) {
+    if (!CheckArgCount(machine, argc, 0, text::kIsFullScreen)) return 0;
     CEngine* engine = CEngine::Current();
     if (engine == nullptr) return 0;
     return engine->GetScreen().IsFullScreen() ? 1 : 0;
@@ -74,8 +74,8 @@ int ORV_CDECL IsFullScreen(int argc, CScriptMachine*) {
 
 // Window::Center(): the window in the middle of the screen area a
 // full-screen window gets; a window larger than that gets a negative place.
-int ORV_CDECL Center(int argc, CScriptMachine*) {
-    if (!CheckArgCount(argc, 0, text::kCenter)) return 0;
+int ORV_CDECL Center(int argc, CScriptMachine* machine) {
+    if (!CheckArgCount(machine, argc, 0, text::kCenter)) return 0;
     CEngine* engine = CEngine::Current();
     if (engine == nullptr) return 0;
     HWND hwnd = engine->GetHwnd();

@@ -38,8 +38,9 @@ CEngine::CEngine(CWindowApp& app)
       m_moviePlayer(app.GetHwnd()),
       m_mouse(SystemInputSystem(), app.GetHwnd(), app.GetWindow().GetHandlers()),
       m_screen(app.GetHwnd(), app.GetWindow().GetHandlers(), m_imageFactory),
-      // The script engine's Compile operation is the built-in compiler.
-      m_scriptEngine(&CompileScript),
+      // The script engine's Compile operation is the built-in compiler; its
+      // warnings are message boxes.
+      m_scriptEngine(&CompileScript, DefaultWarningSink()),
       m_plugInManager(*this),
       m_soundLibrary(&m_soundManager),
       m_movieLibrary(&m_moviePlayer, [this](int mode) { m_screen.SetPresentMode(mode); }),

@@ -14,7 +14,6 @@
 
 #include "script/runtime/program_image.h"
 #include "script/runtime/script_machine.h"
-#include "script/runtime/warning.h"
 
 namespace {
 
@@ -45,7 +44,8 @@ bool SameFunctions(const std::vector<ScriptFunctionEntry>& a, const std::vector<
 const uint32_t kStepsPerFrame = 10000;
 const int kMaxFrames = 4;
 
-void IgnoreWarning(const char*, const char*) {}
+// The runs' warnings (stack faults, division by zero) are expected here.
+void IgnoreWarning(void*, const char*, const char*) {}
 
 bool CanRoundTrip(const ProgramSymbols& symbols) {
     // The reader accepts top-level function entries and leaves refusing them
@@ -74,9 +74,7 @@ void CheckRoundTrip(const ProgramImage& image, const ProgramSymbols& symbols) {
 }
 
 void RunBriefly(ProgramImage& image) {
-    static const bool quiet = (SetWarningSink(IgnoreWarning), true);
-    (void)quiet;
-    CScriptMachineImpl machine;
+    CScriptMachineImpl machine(WarningSink{&IgnoreWarning, nullptr});
     if (!machine.AllocateStack(CScriptMachineImpl::kDefaultStackBytes)) return;
     machine.SetProgram(image.Block());
     machine.PushBaseFrame();

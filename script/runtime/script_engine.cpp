@@ -3,10 +3,9 @@
 #include "script/runtime/instruction_set.h"
 #include "script/runtime/runtime_log.h"
 #include "script/runtime/runtime_messages.h"
-#include "script/runtime/warning.h"
 
-CScriptEngineImpl::CScriptEngineImpl(ScriptCompileFn compiler)
-    : m_compiler(compiler), m_stub{SC_Call, 8, 0, SC_Pop, SC_LoadV, 0, SC_RET} {
+CScriptEngineImpl::CScriptEngineImpl(ScriptCompileFn compiler, WarningSink warnings)
+    : m_compiler(compiler), m_machine(warnings), m_stub{SC_Call, 8, 0, SC_Pop, SC_LoadV, 0, SC_RET} {
     m_machine.AllocateStack(CScriptMachineImpl::kDefaultStackBytes);
 }
 
@@ -169,14 +168,14 @@ int CScriptEngineImpl::Call(const std::string& name, const int* args, int count,
     if (run != 0) {
         // The function suspended: its frame is still on the stack. Put the
         // interrupted code back as it was.
-        ShowWarning(kMsgStackMismatch);
+        ShowWarning(m_machine.Warnings(), kMsgStackMismatch);
         m_machine.SetRegisters(savedSP, savedFP, savedP);
         m_machine.SetIP(savedIP);
         return run;
     }
     m_machine.PopFrame();
     if (m_machine.SP() != savedSP) {
-        ShowWarning(kMsgStackMismatch);
+        ShowWarning(m_machine.Warnings(), kMsgStackMismatch);
         m_machine.SetRegisters(savedSP, savedFP, savedP);
         m_machine.SetIP(savedIP);
     }

@@ -33,7 +33,9 @@ class CScriptEngineImpl final : public CScriptEngine {
 public:
     // compiler: what Compile runs (null: Compile fails with
     // kCompileNoCompiler); the runtime alone cannot compile.
-    explicit CScriptEngineImpl(ScriptCompileFn compiler = nullptr);
+    // warnings: where the warnings of the engine's machine, its host calls
+    // and the native functions they run go.
+    explicit CScriptEngineImpl(ScriptCompileFn compiler = nullptr, WarningSink warnings = DefaultWarningSink());
     ~CScriptEngineImpl() override;
     CScriptEngineImpl(const CScriptEngineImpl&) = delete;
     CScriptEngineImpl& operator=(const CScriptEngineImpl&) = delete;
@@ -53,6 +55,7 @@ public:
 
     // ---- For the compiler and tools --------------------------------------
     void SetCompiler(ScriptCompileFn compiler) { m_compiler = compiler; }
+    void SetWarnings(WarningSink warnings) { m_machine.SetWarnings(warnings); }
 
     CScriptMachineImpl& Machine() { return m_machine; }
     ProgramImage& Image() { return m_image; }

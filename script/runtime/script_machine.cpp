@@ -6,7 +6,6 @@
 #include "plugin/CUserFunction.h"
 #include "script/runtime/instruction_set.h"
 #include "script/runtime/runtime_messages.h"
-#include "script/runtime/warning.h"
 
 static_assert(sizeof(void*) == 4, "script words hold machine addresses");
 
@@ -141,6 +140,11 @@ void CScriptMachineImpl::SetRegisters(uint32_t sp, uint32_t fp, uint32_t p) {
     m_sp = sp;
     m_fp = fp;
     m_p = p;
+}
+
+WarningSink WarningSinkOf(CScriptMachine* machine) {
+    if (machine == nullptr) return DefaultWarningSink();
+    return static_cast<CScriptMachineImpl*>(machine)->Warnings();
 }
 
 // The interpreter runs the decoded form of the code (decoded_code.h): each op
@@ -398,7 +402,7 @@ int CScriptMachineImpl::RunOps(const ScriptRunLimits* limits) {
             m_sp = sp;                                      \
             m_fp = fp;                                      \
             m_p = p;                                        \
-            ShowWarning(kMsgDivisionByZero);                \
+            ShowWarning(m_warnings, kMsgDivisionByZero);    \
         } else {                                            \
             value = wrapping(t, s);                         \
         }                                                   \
@@ -769,7 +773,7 @@ stack_fault:
     m_sp = sp;
     m_fp = fp;
     m_p = p;
-    ShowWarning(kMsgStackFault);
+    ShowWarning(m_warnings, kMsgStackFault);
     m_code.EndRun();
     return 0;
 
@@ -778,7 +782,7 @@ invalid_instruction:
     m_sp = sp;
     m_fp = fp;
     m_p = p;
-    ShowWarning(kMsgInvalidInstruction);
+    ShowWarning(m_warnings, kMsgInvalidInstruction);
     m_code.EndRun();
     return 0;
 
@@ -787,7 +791,7 @@ out_of_memory:
     m_sp = sp;
     m_fp = fp;
     m_p = p;
-    ShowWarning(kMsgOutOfMemory);
+    ShowWarning(m_warnings, kMsgOutOfMemory);
     m_code.EndRun();
     return 0;
 

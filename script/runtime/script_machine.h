@@ -6,6 +6,7 @@
 
 #include "plugin/CScriptMachine.h"
 #include "script/runtime/decoded_code.h"
+#include "script/runtime/warning.h"
 
 // Limits of a bounded run (CScriptMachineImpl::RunBounded).
 struct ScriptRunLimits {
@@ -31,11 +32,13 @@ public:
         kRunRefused = 5,      // limits unusable, no stack, or called during a run
     };
 
-    CScriptMachineImpl() = default;
+    // warnings: where the machine's warnings go (warning.h).
+    explicit CScriptMachineImpl(WarningSink warnings = DefaultWarningSink()) : m_warnings(warnings) {}
     // A machine whose decoded code takes at most decodedBytes bytes, and
     // which with combine false runs every instruction as an op of its own
     // (decoded_code.h); for tests.
-    CScriptMachineImpl(size_t decodedBytes, bool combine) : m_code(decodedBytes, combine) {}
+    CScriptMachineImpl(size_t decodedBytes, bool combine, WarningSink warnings = DefaultWarningSink())
+        : m_code(decodedBytes, combine), m_warnings(warnings) {}
     ~CScriptMachineImpl() override;
     CScriptMachineImpl(const CScriptMachineImpl&) = delete;
     CScriptMachineImpl& operator=(const CScriptMachineImpl&) = delete;
@@ -80,6 +83,11 @@ public:
     uint32_t P() const { return m_p; }
     void SetRegisters(uint32_t sp, uint32_t fp, uint32_t p);
 
+    // The sink of this machine's warnings, and of the host calls and native
+    // functions run on it.
+    const WarningSink& Warnings() const { return m_warnings; }
+    void SetWarnings(WarningSink warnings) { m_warnings = warnings; }
+
 private:
     // Bytes kept readable and writable on both sides of the stack block, so
     // that the pushes of the instruction that overflows the block (at most
@@ -112,4 +120,12 @@ private:
     DecodedCode m_code;
     // m_code holds the ops of RunBounded (their handlers are its own).
     bool m_codeBounded = false;
+
+    WarningSink m_warnings;
 };
+
+// The warning sink of the machine a native function was called on. Only the
+// engine (and tests) make machines, every one a CScriptMachineImpl, so the
+// interface pointer a native function receives is taken as one here and
+// nowhere else. A null machine gives the default sink.
+WarningSink WarningSinkOf(CScriptMachine* machine);

@@ -6,19 +6,16 @@ const char kWarningCaption[] = "WARNING";
 
 namespace {
 
-void DefaultSink(const char* caption, const char* text) { os::ShowMessageBox(caption, text); }
-
-WarningSink g_sink = nullptr;
+void ShowMessageBoxSink(void*, const char* caption, const char* text) { os::ShowMessageBox(caption, text); }
 
 }  // namespace
 
-void ShowWarning(const char* text) {
-    WarningSink sink = g_sink ? g_sink : DefaultSink;
-    sink(kWarningCaption, text);
-}
+WarningSink DefaultWarningSink() { return WarningSink{&ShowMessageBoxSink, nullptr}; }
 
-WarningSink SetWarningSink(WarningSink sink) {
-    WarningSink previous = g_sink;
-    g_sink = sink;
-    return previous;
+void ShowWarning(const WarningSink& sink, const char* text) {
+    if (sink.show == nullptr) {
+        ShowMessageBoxSink(nullptr, kWarningCaption, text);
+        return;
+    }
+    sink.show(sink.context, kWarningCaption, text);
 }

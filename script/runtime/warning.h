@@ -1,17 +1,22 @@
 // The "WARNING" message box of the script runtime. Every run-time warning
 // (stack faults, division by zero, unbalanced host calls, argument-count
-// mistakes of native functions) goes through ShowWarning, whose sink tests
-// and command-line tools replace to capture the texts instead of blocking.
+// mistakes of native functions) goes to the sink of the machine it happens
+// on. Whoever builds the engine (or a machine) chooses the sink: the OS
+// message box by default, a collector in tests, standard error in tools.
 #pragma once
 
 // Caption of every runtime warning box.
 extern const char kWarningCaption[];  // "WARNING"
 
-typedef void (*WarningSink)(const char* caption, const char* text);
+// Where warnings go: show(context, caption, text), caption and text being
+// Shift-JIS bytes. A sink whose show is null is the default one.
+struct WarningSink {
+    void (*show)(void* context, const char* caption, const char* text);
+    void* context;
+};
 
-// Shows text (Shift-JIS bytes) with the caption "WARNING" through the sink.
-void ShowWarning(const char* text);
+// The OS message box (os::ShowMessageBox).
+WarningSink DefaultWarningSink();
 
-// Replaces the sink; nullptr restores the default (the OS message box).
-// Returns the previous sink (nullptr when it was the default).
-WarningSink SetWarningSink(WarningSink sink);
+// Shows text (Shift-JIS bytes) with the caption "WARNING" through sink.
+void ShowWarning(const WarningSink& sink, const char* text);

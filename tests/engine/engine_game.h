@@ -5,7 +5,8 @@
 //   Test::Log(v)   appends v to the test's log
 //   Test::Hook(n)  runs the test's hook with n and returns its result
 // Message boxes and the display-mode call go to the stand-ins of
-// engine_test_support.h.
+// engine_test_support.h, the script runtime's warnings to the fixture's
+// m_warnings.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -48,6 +49,7 @@ protected:
         FakeMessageBox::Answer() = IDOK;
         DeleteFileA("debug.txt");
         DeleteFileA("manager_order.txt");
+        m_warnings.Clear();
     }
     void TearDown() override { Current() = nullptr; }
 
@@ -71,6 +73,7 @@ protected:
             m_engine = &engine;
             engine.SetMessageBoxProc(&FakeMessageBox::Show);
             engine.GetScreen().SetChangeDisplayProc(&FakeDisplay::Change);
+            engine.GetScriptEngine().SetWarnings(m_warnings.Sink());
             CScriptNamespace* test = nullptr;
             engine.GetScriptEngine().GetNamespace("Test", &test);
             ASSERT_NE(test, nullptr);
@@ -86,6 +89,7 @@ protected:
     std::vector<int> m_log;
     std::function<int(int)> m_hook;
     CEngine* m_engine = nullptr;
+    WarningCapture m_warnings;
 
 private:
     static GameTest*& Current() {

@@ -136,22 +136,23 @@ struct FakeMessageBox {
     }
 };
 
-// Every "WARNING" box shown while it lives.
+// The texts of the "WARNING" boxes shown through its sink, in order. Hand
+// Sink() to the script engine under test; the capture must outlive it.
 class WarningCapture {
 public:
-    WarningCapture() {
-        Shown().clear();
-        previous_ = SetWarningSink(&Sink);
-    }
-    ~WarningCapture() { SetWarningSink(previous_); }
-    static std::vector<std::string>& Shown() {
-        static std::vector<std::string> shown;
-        return shown;
-    }
+    WarningCapture() = default;
+    WarningCapture(const WarningCapture&) = delete;
+    WarningCapture& operator=(const WarningCapture&) = delete;
+
+    WarningSink Sink() { return WarningSink{&Collect, this}; }
+    const std::vector<std::string>& Shown() const { return shown_; }
+    void Clear() { shown_.clear(); }
 
 private:
-    static void Sink(const char* caption, const char* text) { Shown().push_back(text); }
-    WarningSink previous_;
+    static void Collect(void* context, const char*, const char* text) {
+        static_cast<WarningCapture*>(context)->shown_.push_back(text);
+    }
+    std::vector<std::string> shown_;
 };
 
 // Compiles source into "main.ac" in the current directory, as the game's

@@ -11,7 +11,6 @@ namespace {
 using engine_test::FakeDisplay;
 using engine_test::GameApp;
 using engine_test::GameTest;
-using engine_test::WarningCapture;
 
 using WindowLibrary = GameTest;
 
@@ -173,19 +172,18 @@ TEST_F(WindowLibrary, AWrongArgumentCountShowsItsWarningAndDoesNothing) {
         "    Test::Log(7);\n"
         "    return 0;\n"
         "}\n");
-    WarningCapture warnings;
     RECT client = {};
     Play([&](GameApp& app, CEngine&) { GetClientRect(app.GetHwnd(), &client); });
     // Exit(1) did not end the game: the second frame ran.
     EXPECT_EQ(m_log, (std::vector<int>{0, 0, 0, 0, 0, 0, 7}));
-    EXPECT_EQ(WarningCapture::Shown(), (std::vector<std::string>{
-                                           "Window::SetSize" + suffix,
-                                           "Window::SetTitle" + suffix,
-                                           "Window::Exit" + suffix,
-                                           "Window::ChangeScreen" + suffix,
-                                           "Window::IsFullScreen" + suffix,
-                                           "Window::Center" + suffix,
-                                       }));
+    EXPECT_EQ(m_warnings.Shown(), (std::vector<std::string>{
+                                      "Window::SetSize" + suffix,
+                                      "Window::SetTitle" + suffix,
+                                      "Window::Exit" + suffix,
+                                      "Window::ChangeScreen" + suffix,
+                                      "Window::IsFullScreen" + suffix,
+                                      "Window::Center" + suffix,
+                                  }));
     EXPECT_NE(client.right, 10);
     EXPECT_TRUE(FakeDisplay::Calls().empty());
 }

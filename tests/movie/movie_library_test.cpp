@@ -64,7 +64,8 @@ protected:
     CMoviePlayer player{FakeDirectShow::MainWindow(), sys.api, sys.com, sys.clock};
     std::vector<int> modes;
     CMovieLibrary library{&player, [this](int mode) { modes.push_back(mode); }};
-    CScriptEngineImpl engine;
+    WarningCapture warnings;
+    CScriptEngineImpl engine{nullptr, warnings.Sink()};
 };
 
 TEST_F(MovieLibraryTest, RegistersItsFunctionsInOrder) {
@@ -161,11 +162,11 @@ TEST_F(MovieLibraryTest, WrongArgumentCountsWarnWithTheExactTextAndReturnZeroAtO
                             "  Movie::Open(\"intro.avi\"); Movie::Play();\n"
                             "  Test::Put(") +
                 c.call + ");\n  Test::Put(Movie::IsPlay());\n  Movie::Stop(); Movie::Play();\n}\n");
-        WarningCapture warnings;
+        warnings.Clear();
         EXPECT_EQ(Values({0, 1}), RunFrame(0));
-        ASSERT_EQ(1u, WarningCapture::Shown().size());
-        EXPECT_EQ("WARNING", WarningCapture::Shown()[0].first);
-        EXPECT_EQ(std::string(c.expected), WarningCapture::Shown()[0].second);
+        ASSERT_EQ(1u, warnings.Shown().size());
+        EXPECT_EQ("WARNING", warnings.Shown()[0].first);
+        EXPECT_EQ(std::string(c.expected), warnings.Shown()[0].second);
         // The name was not changed or forgotten, the movie not restarted.
         EXPECT_EQ(std::vector<std::string>({"intro.avi", "intro.avi"}), sys.api.renderedNames);
         EXPECT_EQ(std::vector<int>({2, 0, 2}), modes);

@@ -73,7 +73,8 @@ protected:
     CMouseDevice mouse{input, input.window, handlers};
     CKeyboardDevice keyboard;
     NativeServices services;
-    CScriptEngineImpl engine;
+    WarningCapture warnings;
+    CScriptEngineImpl engine{nullptr, warnings.Sink()};
 };
 
 typedef std::vector<int> Values;
@@ -214,14 +215,14 @@ TEST_F(LibraryTest, WrongArgumentCountsWarnWithTheExactTextAndReturnZeroAtOnce) 
     for (const WrongCount& c : kWrongCounts) {
         SCOPED_TRACE(c.call);
         Compile(std::string("function main() {\n  int x; x = 7;\n  Test::Put(") + c.call + ");\n  " + check + "}\n");
-        WarningCapture warnings;
+        warnings.Clear();
         const size_t movesBefore = input.cursorMoves.size();
         Values expected = {0};
         expected.insert(expected.end(), c.after.begin(), c.after.end());
         EXPECT_EQ(expected, RunFrame(0));
-        ASSERT_EQ(1u, WarningCapture::Shown().size());
-        EXPECT_EQ("WARNING", WarningCapture::Shown()[0].first);
-        EXPECT_EQ(std::string(c.expected), WarningCapture::Shown()[0].second);
+        ASSERT_EQ(1u, warnings.Shown().size());
+        EXPECT_EQ("WARNING", warnings.Shown()[0].first);
+        EXPECT_EQ(std::string(c.expected), warnings.Shown()[0].second);
         EXPECT_EQ(movesBefore, input.cursorMoves.size()) << "the cursor was moved";
     }
     EndFrame();
@@ -245,12 +246,12 @@ TEST_F(LibraryTest, WithoutAnEngineEveryFunctionAnswersZero) {
         "  Test::Put(Key::Reset()); Test::Put(Key::RegKey(1, 32));\n"
         "  Test::Put(x); Test::Put(y);\n"
         "}\n");
-    WarningCapture warnings;
+    warnings.Clear();
     Values expected(19, 0);
     expected.push_back(9);
     expected.push_back(9);
     EXPECT_EQ(expected, RunFrame(0));
-    EXPECT_TRUE(WarningCapture::Shown().empty());
+    EXPECT_TRUE(warnings.Shown().empty());
     EXPECT_TRUE(input.cursorMoves.empty());
 }
 

@@ -104,7 +104,8 @@ protected:
     FakeBackend* backend = nullptr;
     CSoundManager* manager = nullptr;
     CSoundLibrary* library = nullptr;
-    CScriptEngineImpl engine;
+    WarningCapture warnings;
+    CScriptEngineImpl engine{nullptr, warnings.Sink()};
 };
 
 CSoundHandle* HandleOf(CScriptSound* record) {
@@ -416,11 +417,11 @@ TEST_F(SoundLibraryTest, WrongArgumentCountsWarnWithTheExactTextAndReturnZeroAtO
                             "  Sound::SetLoop(h, 1); Sound::Play(h);\n"
                             "  Test::Put(") +
                 c.call + ");\n  " + check + "  Sound::Release(h);\n}\n");
-        WarningCapture warnings;
+        warnings.Clear();
         EXPECT_EQ(Values({0, 1}), RunFrame(0));
-        ASSERT_EQ(1u, WarningCapture::Shown().size());
-        EXPECT_EQ("WARNING", WarningCapture::Shown()[0].first);
-        EXPECT_EQ(std::string(c.expected), WarningCapture::Shown()[0].second);
+        ASSERT_EQ(1u, warnings.Shown().size());
+        EXPECT_EQ("WARNING", warnings.Shown()[0].first);
+        EXPECT_EQ(std::string(c.expected), warnings.Shown()[0].second);
         EXPECT_EQ(0, library->HandleCount());
     }
 }

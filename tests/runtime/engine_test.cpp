@@ -139,7 +139,7 @@ struct CallFixture : ::testing::Test {
     WarningCapture warnings;
     TestProgram program;
     ProgramSymbols symbols;
-    CScriptEngineImpl engine;
+    CScriptEngineImpl engine{nullptr, warnings.Sink()};
     uint32_t g, cell, store, sleepy, nested;
 };
 CScriptEngineImpl* CallFixture::s_engine = nullptr;
@@ -152,7 +152,7 @@ TEST_F(CallFixture, CallPassesArgumentsInOrderAndYieldsZero) {
     EXPECT_EQ(Global(1), 1);
     EXPECT_EQ(Global(2), 3);
     EXPECT_EQ(engine.Call("Initialize", nullptr, 0, &result), -1);
-    EXPECT_TRUE(WarningCapture::Shown().empty());
+    EXPECT_TRUE(warnings.Shown().empty());
 }
 
 TEST_F(CallFixture, MainResumesAfterHostCallsAndCallsWorkAfterItFinished) {
@@ -168,7 +168,7 @@ TEST_F(CallFixture, MainResumesAfterHostCallsAndCallsWorkAfterItFinished) {
     EXPECT_EQ(vm.Run(), 0);
     EXPECT_EQ(vm.GetResult(), 105);
     EXPECT_EQ(engine.Call("store", args, 3, nullptr), 0);
-    EXPECT_TRUE(WarningCapture::Shown().empty());
+    EXPECT_TRUE(warnings.Shown().empty());
 }
 
 TEST_F(CallFixture, SuspendingHostCallWarnsAndRestoresTheMachine) {
@@ -176,9 +176,9 @@ TEST_F(CallFixture, SuspendingHostCallWarnsAndRestoresTheMachine) {
     ASSERT_EQ(vm.Run(), 1);
     const uint32_t sp = vm.SP(), fp = vm.FP(), p = vm.P(), ip = vm.IP();
     EXPECT_EQ(engine.Call("sleepy", nullptr, 0, nullptr), 1);
-    ASSERT_EQ(WarningCapture::Shown().size(), 1u);
-    EXPECT_EQ(WarningCapture::Shown()[0].first, "WARNING");
-    EXPECT_EQ(WarningCapture::Shown()[0].second, SJIS_STACK_MISMATCH);
+    ASSERT_EQ(warnings.Shown().size(), 1u);
+    EXPECT_EQ(warnings.Shown()[0].first, "WARNING");
+    EXPECT_EQ(warnings.Shown()[0].second, SJIS_STACK_MISMATCH);
     EXPECT_EQ(vm.SP(), sp);
     EXPECT_EQ(vm.FP(), fp);
     EXPECT_EQ(vm.P(), p);
@@ -192,7 +192,7 @@ TEST_F(CallFixture, UserFunctionsCanCallScriptFunctionsNested) {
     EXPECT_EQ(engine.Call("nested", &x, 1, nullptr), 0);
     EXPECT_EQ(Global(1), 42) << "the inner call ran";
     EXPECT_EQ(Global(3), 42) << "the user function's value came back";
-    EXPECT_TRUE(WarningCapture::Shown().empty());
+    EXPECT_TRUE(warnings.Shown().empty());
     // The suspended main program is unaffected.
     EXPECT_EQ(engine.Machine().Run(), 1);
     EXPECT_EQ(engine.Machine().Run(), 0);
@@ -258,7 +258,7 @@ TEST(Load, MissingFileFailsWithOneAndLogsNothing) {
 
 TEST(Load, BindsCellsAndRunsMainCallingTheHost) {
     WarningCapture warnings;
-    CScriptEngineImpl engine;
+    CScriptEngineImpl engine(nullptr, warnings.Sink());
     CScriptNamespace* ns = nullptr;
     engine.GetNamespace("Host", &ns);
     CScriptNamespace* inner = nullptr;

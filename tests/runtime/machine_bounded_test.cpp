@@ -14,10 +14,11 @@
 
 namespace {
 
-// The program given to a machine of its own as the engine does it.
+// The program given to a machine of its own as the engine does it; the
+// machine's warnings are collected.
 struct Bounded {
     explicit Bounded(const TestProgram& program, bool combine = true)
-        : machine(DecodedCode::kDefaultByteLimit, combine) {
+        : machine(DecodedCode::kDefaultByteLimit, combine, warnings.Sink()) {
         EXPECT_TRUE(machine.AllocateStack(4096));
         program.Build(image);
         machine.SetProgram(image.Block());
@@ -32,6 +33,7 @@ struct Bounded {
         return v;
     }
 
+    WarningCapture warnings;
     ProgramImage image;
     CScriptMachineImpl machine;
 };
@@ -88,7 +90,6 @@ const EndlessLoop kEndlessLoops[] = {
 TEST(MachineBounded, EndlessLoopsStopAtTheStepLimitAndGoOnWhenRunAgain) {
     for (const EndlessLoop& loop : kEndlessLoops) {
         SCOPED_TRACE(loop.name);
-        WarningCapture warnings;
         TestProgram program(128, 4);
         const uint32_t counter = program.Data(4);
         loop.build(program, counter);
@@ -104,7 +105,7 @@ TEST(MachineBounded, EndlessLoopsStopAtTheStepLimitAndGoOnWhenRunAgain) {
             EXPECT_GT(first, 100u);
             EXPECT_GT(b.Global(counter), first + 100u);
         }
-        EXPECT_TRUE(WarningCapture::Shown().empty());
+        EXPECT_TRUE(b.warnings.Shown().empty());
     }
 }
 
@@ -248,7 +249,6 @@ TEST(MachineBounded, CodeOutsideTheProgramIsNotDecoded) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        WarningCapture warnings;
         TestProgram program(16, 0);
         const uint32_t target = c.farAway ? kFar : 16;
         if (c.opcode == SC_Call) {
@@ -258,18 +258,17 @@ TEST(MachineBounded, CodeOutsideTheProgramIsNotDecoded) {
         }
         Bounded b(program);
         EXPECT_EQ(0, b.Run(100));
-        EXPECT_EQ(1u, WarningCapture::Shown().size());
+        EXPECT_EQ(1u, b.warnings.Shown().size());
         EXPECT_EQ(b.Base() + target, b.machine.IP());
     }
 
     // The last instruction's operand lies past the program's end.
-    WarningCapture warnings;
     TestProgram cut(8, 0);
     cut.Op(SC_Pop);
     cut.Word(SC_LoadV);
     Bounded b(cut);
     EXPECT_EQ(0, b.Run(100));
-    EXPECT_EQ(1u, WarningCapture::Shown().size());
+    EXPECT_EQ(1u, b.warnings.Shown().size());
     EXPECT_EQ(b.Base() + 4, b.machine.IP());
 }
 

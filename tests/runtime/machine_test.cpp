@@ -27,22 +27,23 @@ protected:
 
     WarningCapture warnings;
     ProgramImage image;
-    CScriptMachineImpl vm;
+    CScriptMachineImpl vm{warnings.Sink()};
 };
 
 // A machine of its own for one case of a table, started on the program as
-// the engine starts one.
+// the engine starts one, with a warning capture of its own.
 // combine false runs every instruction as an op of its own, the reference
 // that the combined ops (decoded_code.h) must match.
 struct FreshMachine {
     explicit FreshMachine(const TestProgram& program, bool combine = true,
                           size_t decodedBytes = DecodedCode::kDefaultByteLimit)
-        : machine(decodedBytes, combine) {
+        : machine(decodedBytes, combine, warnings.Sink()) {
         EXPECT_TRUE(machine.AllocateStack(4096));
         program.Build(image);
         machine.SetProgram(image.Block());
         machine.PushBaseFrame();
     }
+    WarningCapture warnings;
     ProgramImage image;
     CScriptMachineImpl machine;
 };
@@ -73,7 +74,6 @@ std::ostream& operator<<(std::ostream& out, const RunOutcome& o) {
 
 // Runs the program once on a machine of its own.
 RunOutcome RunOnce(const TestProgram& program, bool combine, size_t decodedBytes = DecodedCode::kDefaultByteLimit) {
-    WarningCapture::Shown().clear();
     FreshMachine fresh(program, combine, decodedBytes);
     CScriptMachineImpl& m = fresh.machine;
     RunOutcome o;
@@ -85,7 +85,7 @@ RunOutcome RunOnce(const TestProgram& program, bool combine, size_t decodedBytes
     o.fp = top - m.FP();
     o.p = top - m.P();
     o.ip = m.IP() - base;
-    for (const auto& w : WarningCapture::Shown()) o.warnings.push_back(w.second);
+    for (const auto& w : fresh.warnings.Shown()) o.warnings.push_back(w.second);
     const uint32_t bottom = m.StackBottom();
     for (uint32_t a = m.SP() < top - 64 ? top - 64 : m.SP(); a < top; a += 4) {
         const uint32_t w = *reinterpret_cast<uint32_t*>(a);
@@ -306,6 +306,7 @@ TEST_F(MachineTest, BinaryInstructionsCombineTopAndSecond) {
                 EXPECT_EQ(machine.Run(), 0);
                 EXPECT_EQ(machine.GetResult(), c.expected);
                 EXPECT_EQ(machine.SP(), machine.StackTop());
+                EXPECT_TRUE(fresh.warnings.Shown().empty());
             }
         }
         if (compare) {  // the comparisons' values too, outside a jump
@@ -314,10 +315,10 @@ TEST_F(MachineTest, BinaryInstructionsCombineTopAndSecond) {
                 EXPECT_EQ(fresh.machine.Run(), 0);
                 EXPECT_EQ(fresh.machine.GetResult(), c.expected)
                     << GetInstructionName(c.op) << " shape " << static_cast<int>(shape);
+                EXPECT_TRUE(fresh.warnings.Shown().empty());
             }
         }
     }
-    EXPECT_TRUE(WarningCapture::Shown().empty());
 }
 
 TEST_F(MachineTest, UnaryInstructions) {
@@ -338,7 +339,6 @@ TEST_F(MachineTest, UnaryInstructions) {
 
 TEST_F(MachineTest, DivisionByZeroWarnsLeavesZeroAndGoesOn) {
     for (uint32_t op : {SC_Div, SC_Mod}) {
-        WarningCapture::Shown().clear();
         TestProgram program(64, 0);
         program.Op(SC_LoadV, {0});   // S
         program.Op(SC_LoadV, {42});  // T
@@ -350,9 +350,9 @@ TEST_F(MachineTest, DivisionByZeroWarnsLeavesZeroAndGoesOn) {
         CScriptMachineImpl& machine = fresh.machine;
         EXPECT_EQ(machine.Run(), 0);
         EXPECT_EQ(machine.GetResult(), 7);
-        ASSERT_EQ(WarningCapture::Shown().size(), 1u);
-        EXPECT_EQ(WarningCapture::Shown()[0].first, "WARNING");
-        EXPECT_EQ(WarningCapture::Shown()[0].second, SJIS_DIVISION_BY_ZERO);
+        ASSERT_EQ(fresh.warnings.Shown().size(), 1u);
+        EXPECT_EQ(fresh.warnings.Shown()[0].first, "WARNING");
+        EXPECT_EQ(fresh.warnings.Shown()[0].second, SJIS_DIVISION_BY_ZERO);
     }
 }
 
@@ -522,14 +522,13 @@ TEST_F(MachineTest, UnboundNativeCellEndsTheRunInsteadOfCallingNull) {
     program.Op(SC_RETNUM);
     Start(program);
     EXPECT_EQ(vm.Run(), 0);
-    EXPECT_EQ(WarningCapture::Shown().size(), 1u);
+    EXPECT_EQ(warnings.Shown().size(), 1u);
 }
 
 TEST_F(MachineTest, StackOverflowIsReportedBeforeAnyWriteLeavesTheBlock) {
     // Endless pushes, and endless recursion (two words per call). ASan checks
     // that nothing is written outside the allocation.
     for (int variant = 0; variant < 2; ++variant) {
-        WarningCapture::Shown().clear();
         TestProgram program(32, 0);
         if (variant == 0) {
             program.Op(SC_LoadV, {1});
@@ -540,9 +539,9 @@ TEST_F(MachineTest, StackOverflowIsReportedBeforeAnyWriteLeavesTheBlock) {
         FreshMachine fresh(program);
         CScriptMachineImpl& machine = fresh.machine;
         EXPECT_EQ(machine.Run(), 0);
-        ASSERT_EQ(WarningCapture::Shown().size(), 1u);
-        EXPECT_EQ(WarningCapture::Shown()[0].first, "WARNING");
-        EXPECT_EQ(WarningCapture::Shown()[0].second, SJIS_STACK_FAULT);
+        ASSERT_EQ(fresh.warnings.Shown().size(), 1u);
+        EXPECT_EQ(fresh.warnings.Shown()[0].first, "WARNING");
+        EXPECT_EQ(fresh.warnings.Shown()[0].second, SJIS_STACK_FAULT);
         EXPECT_LT(machine.SP(), machine.StackBottom());
         EXPECT_GE(machine.SP(), machine.StackBottom() - 8);
     }
@@ -555,19 +554,18 @@ TEST_F(MachineTest, FrameGrowingPastTheStackIsAStackFault) {
     program.Op(SC_RETNUM);
     Start(program);
     EXPECT_EQ(vm.Run(), 0);
-    ASSERT_EQ(WarningCapture::Shown().size(), 1u);
-    EXPECT_EQ(WarningCapture::Shown()[0].second, SJIS_STACK_FAULT);
+    ASSERT_EQ(warnings.Shown().size(), 1u);
+    EXPECT_EQ(warnings.Shown()[0].second, SJIS_STACK_FAULT);
 }
 
 TEST_F(MachineTest, OpcodesOutsideTheSetEndTheRun) {
     for (uint32_t bad : {0u, 43u, 0xFFFFFFFFu}) {
-        WarningCapture::Shown().clear();
         TestProgram program(16, 0);
         program.Word(bad);
         FreshMachine fresh(program);
         CScriptMachineImpl& machine = fresh.machine;
         EXPECT_EQ(machine.Run(), 0);
-        EXPECT_EQ(WarningCapture::Shown().size(), 1u);
+        EXPECT_EQ(fresh.warnings.Shown().size(), 1u);
         EXPECT_EQ(machine.IP(), reinterpret_cast<uint32_t>(fresh.image.Block()));
     }
 }
@@ -739,7 +737,7 @@ TEST_F(MachineCombined, RewrittenCallOperandsReachTheNewTarget) {
 // as itself.
 TEST_F(MachineCombined, NewProgramAtTheSameAddressRunsAsItself) {
     ProgramImage image;
-    CScriptMachineImpl vm;
+    CScriptMachineImpl vm(warnings.Sink());
     ASSERT_TRUE(vm.AllocateStack(4096));
     const struct { uint32_t op; int expected; } programs[] = {{SC_Mul, 30}, {SC_Add, 13}, {SC_Sub, 7}};
     ASSERT_TRUE(image.Allocate(32, 0));
@@ -756,7 +754,7 @@ TEST_F(MachineCombined, NewProgramAtTheSameAddressRunsAsItself) {
         EXPECT_EQ(vm.Run(), 0);
         EXPECT_EQ(vm.GetResult(), program.expected) << GetInstructionName(program.op);
     }
-    EXPECT_TRUE(WarningCapture::Shown().empty());
+    EXPECT_TRUE(warnings.Shown().empty());
 }
 
 uint32_t g_resumeAt;
@@ -824,9 +822,8 @@ TEST_F(MachineCombined, DecodingFollowsWhatRuns) {
     program.Op(SC_RETNUM);
     for (const bool combine : {true, false}) {
         FreshMachine fresh(program, combine);
-        WarningCapture::Shown().clear();
         EXPECT_EQ(fresh.machine.Run(), 0);
-        EXPECT_TRUE(WarningCapture::Shown().empty());
+        EXPECT_TRUE(fresh.warnings.Shown().empty());
         EXPECT_EQ(fresh.machine.GetResult(), 30) << (combine ? "combined" : "one op per instruction");
         EXPECT_EQ(fresh.machine.SP(), fresh.machine.StackTop());
     }
@@ -851,9 +848,9 @@ TEST_F(MachineCombined, DecodingStopsAtTheEndOfTheCode) {
         for (const bool combine : {true, false}) {
             FreshMachine fresh(program, combine);
             fresh.machine.Run();
+            EXPECT_TRUE(fresh.warnings.Shown().empty());
         }
     }
-    EXPECT_TRUE(WarningCapture::Shown().empty());
 }
 
 // Programs shaped like compiled ones (loops, arrays, calls, recursion), on a

@@ -31,7 +31,7 @@ protected:
 };
 
 TEST_F(PlugInTest, ProgramCallsPlugInFunctionsWithIntPointerAndStringArguments) {
-    CScriptEngineImpl engine;
+    CScriptEngineImpl engine(nullptr, warnings.Sink());
     TestProgram program(512, 64);
     const uint32_t text = program.String("hello");  // unaligned, as the compiler stores it
     const uint32_t peeked = program.Data(4);
@@ -94,7 +94,7 @@ TEST_F(PlugInTest, ProgramCallsPlugInFunctionsWithIntPointerAndStringArguments) 
     EXPECT_EQ(result(4), -5);
     EXPECT_EQ(result(5), 3);
     EXPECT_EQ(result(6), 21) << "the script function called from the plug-in ran";
-    EXPECT_TRUE(WarningCapture::Shown().empty());
+    EXPECT_TRUE(warnings.Shown().empty());
 
     // Released with the program: its user functions leave their namespaces.
     CScriptNamespace* test = nullptr;
@@ -109,7 +109,7 @@ TEST_F(PlugInTest, ProgramCallsPlugInFunctionsWithIntPointerAndStringArguments) 
 }
 
 TEST_F(PlugInTest, ThreeDllsRegisterInOrderAndAreReleasedInReverse) {
-    CScriptEngineImpl engine;
+    CScriptEngineImpl engine(nullptr, warnings.Sink());
     ASSERT_EQ(LoadImports(engine, {"first.dll", "second.dll", "third.dll"}), 0);
     int managerObject = 0;
     engine.HandOutPlugInManager(reinterpret_cast<CPlugInManager*>(&managerObject));
@@ -127,7 +127,7 @@ TEST_F(PlugInTest, ThreeDllsRegisterInOrderAndAreReleasedInReverse) {
 }
 
 TEST_F(PlugInTest, FailingRegistrationStopsTheListButLoadedDllsAreReleased) {
-    CScriptEngineImpl engine;
+    CScriptEngineImpl engine(nullptr, warnings.Sink());
     EXPECT_EQ(LoadImports(engine, {"first.dll", "failing.dll", "third.dll"}), 2);
     EXPECT_EQ(engine.PlugInCount(), 2u);
     engine.Unload();
@@ -142,7 +142,7 @@ TEST_F(PlugInTest, EachDllFailureCode) {
         int code;
     } cases[] = {{"absent.dll", 1}, {"noexport.dll", 2}, {"failing.dll", 7}};
     for (const auto& c : cases) {
-        CScriptEngineImpl engine;
+        CScriptEngineImpl engine(nullptr, warnings.Sink());
         std::string failed;
         EXPECT_EQ(engine.LoadPlugIns({"first.dll", c.dll}, &failed), c.code) << c.dll;
         EXPECT_EQ(failed, c.dll);
@@ -153,7 +153,7 @@ TEST_F(PlugInTest, EachDllFailureCode) {
 int ORV_CDECL HostFunction(int, CScriptMachine*) { return 1; }
 
 TEST_F(PlugInTest, FunctionsAddedAfterRegistrationLeaveWithTheirDll) {
-    CScriptEngineImpl engine;
+    CScriptEngineImpl engine(nullptr, warnings.Sink());
     // A function of the host, registered while the plug-in is loaded, stays.
     CScriptNamespace* late = nullptr;
     engine.GetNamespace("Late", &late);
@@ -181,7 +181,7 @@ TEST_F(PlugInTest, FunctionsAddedAfterRegistrationLeaveWithTheirDll) {
 }
 
 TEST_F(PlugInTest, OptionalExportsMayBeMissingAndNoImportsLoadNothing) {
-    CScriptEngineImpl engine;
+    CScriptEngineImpl engine(nullptr, warnings.Sink());
     ASSERT_EQ(LoadImports(engine, {"minimal.dll"}), 0);
     engine.HandOutPlugInManager(nullptr);
     engine.Unload();

@@ -61,19 +61,24 @@ private:
     size_t m_pos = 0;
 };
 
-// Collects every warning shown while it lives.
+// Collects the warnings shown through its sink, as (caption, text) pairs.
+// Hand Sink() to the engine or machine under test; the capture must outlive
+// them.
 class WarningCapture {
 public:
-    WarningCapture() { m_previous = SetWarningSink(&Sink); Shown().clear(); }
-    ~WarningCapture() { SetWarningSink(m_previous); }
-    static std::vector<std::pair<std::string, std::string>>& Shown() {
-        static std::vector<std::pair<std::string, std::string>> shown;
-        return shown;
-    }
+    WarningCapture() = default;
+    WarningCapture(const WarningCapture&) = delete;
+    WarningCapture& operator=(const WarningCapture&) = delete;
+
+    WarningSink Sink() { return WarningSink{&Collect, this}; }
+    const std::vector<std::pair<std::string, std::string>>& Shown() const { return m_shown; }
+    void Clear() { m_shown.clear(); }
 
 private:
-    static void Sink(const char* caption, const char* text) { Shown().emplace_back(caption, text); }
-    WarningSink m_previous;
+    static void Collect(void* context, const char* caption, const char* text) {
+        static_cast<WarningCapture*>(context)->m_shown.emplace_back(caption, text);
+    }
+    std::vector<std::pair<std::string, std::string>> m_shown;
 };
 
 // Shift-JIS bytes of the runtime's texts, spelled out so the tests do not

@@ -11,12 +11,12 @@
 #include <string>
 
 #include "script/runtime/script_engine.h"
-#include "script/runtime/warning.h"
 #include "tools/orvc/commands.h"
 
 namespace {
 
-void PrintWarning(const char* caption, const char* text) {
+// Warnings go to standard error: nobody could press OK on a box here.
+void PrintWarning(void*, const char* caption, const char* text) {
     fprintf(stderr, "%s: %s\n", caption, ConsoleText(text).c_str());
 }
 
@@ -66,8 +66,7 @@ int RunCommand(int argc, char** argv) {
         fprintf(stderr, "usage: orvc run [--frames N] FILE.ac\n");
         return kExitFailed;
     }
-    SetWarningSink(PrintWarning);
-    CScriptEngineImpl engine;
+    CScriptEngineImpl engine(nullptr, WarningSink{&PrintWarning, nullptr});
     if (!EndsWith(file, ".ac")) {
         // A source file: compiled in memory with binding.
         const int compiled = CompileForRun(engine, file);
