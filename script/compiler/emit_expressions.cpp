@@ -43,7 +43,7 @@ const BinaryCode* FindBinaryCode(int nodeType) {
 
 int CountArguments(const ExprNode* list) {
     int count = 0;
-    for (; list && list->nodeType == EN_ARGUMENT; list = list->right.get()) ++count;
+    for (; list && list->nodeType == EN_ARGUMENT; list = list->right) ++count;
     return count;
 }
 
@@ -51,19 +51,16 @@ int CountArguments(const ExprNode* list) {
 
 void CScriptCompiler::Emit(int opcode) { m_builder.EmitWord(static_cast<uint32_t>(opcode)); }
 
-void CScriptCompiler::Emit(int opcode, uint32_t operand) {
-    m_builder.EmitWord(static_cast<uint32_t>(opcode));
-    m_builder.EmitWord(operand);
-}
+void CScriptCompiler::Emit(int opcode, uint32_t operand) { m_builder.EmitWords(static_cast<uint32_t>(opcode), operand); }
 
 // Pushes the arguments last first, so that the first argument ends on top.
 void CScriptCompiler::EmitArguments(const ExprNode* list) {
-    for (; list; list = list->right.get()) {
+    for (; list; list = list->right) {
         if (list->nodeType != EN_ARGUMENT) {
             EmitValue(list);
             return;
         }
-        EmitValue(list->left.get());
+        EmitValue(list->left);
     }
 }
 
@@ -80,24 +77,24 @@ void CScriptCompiler::EmitValue(const ExprNode* node) {
         List("%d : SC_LoadV %d", line, node->value);
         return;
     case EN_STRING: {
-        const uint32_t literal = m_builder.PoolString(node->name);
+        const uint32_t literal = m_builder.PoolString(*node->name);
         Emit(SC_LoadG);
         m_builder.EmitDataOperand(literal);
-        if (m_listing) m_listing->DataLine("%d : SC_LoadG %s(offset %d)", line, literal, node->name, true);
+        if (m_listing) m_listing->DataLine("%d : SC_LoadG %s(offset %d)", line, literal, *node->name, true);
         return;
     }
     case EN_CALL: {
-        const int count = CountArguments(node->right.get());
-        EmitArguments(node->right.get());
+        const int count = CountArguments(node->right);
+        EmitArguments(node->right);
         Emit(SC_Call);
         m_builder.EmitWord(static_cast<uint32_t>(count * 4 + 8));
-        m_builder.EmitFunctionReference(node->name, line, count);
-        List("%d : SC_Call %s", line, node->name.c_str());
+        m_builder.EmitFunctionReference(*node->name, line, count);
+        List("%d : SC_Call %s", line, node->name->c_str());
         return;
     }
     case EN_NATIVE_CALL: {
-        const int count = CountArguments(node->right.get());
-        EmitArguments(node->right.get());
+        const int count = CountArguments(node->right);
+        EmitArguments(node->right);
         Emit(SC_CallUF);
         m_builder.EmitDataOperand(static_cast<uint32_t>(node->value));
         m_builder.EmitWord(static_cast<uint32_t>(count));
@@ -112,29 +109,29 @@ void CScriptCompiler::EmitValue(const ExprNode* node) {
         EmitAddress(node, false);
         return;
     case EN_NOT:
-        EmitValue(node->left.get());
+        EmitValue(node->left);
         Emit(SC_Not);
         List("%d : SC_Not", line);
         return;
     case EN_DEREF:
-        EmitValue(node->left.get());
+        EmitValue(node->left);
         Emit(SC_Ref);
         List("%d : SC_Ref", line);
         return;
     case EN_ADDRESS:
-        EmitAddress(node->left.get(), true);
+        EmitAddress(node->left, true);
         return;
     case EN_PLUS:
-        EmitValue(node->left.get());
+        EmitValue(node->left);
         return;
     case EN_NEGATE:
-        EmitValue(node->left.get());
+        EmitValue(node->left);
         Emit(SC_Minus);
         List("%d : SC_Minus", line);
         return;
     case EN_POST_INC:
     case EN_POST_DEC:
-        EmitAddress(node->left.get(), true);
+        EmitAddress(node->left, true);
         if (node->nodeType == EN_POST_INC) {
             Emit(SC_Inc);
             List("%d : SC_Inc", line);
@@ -144,8 +141,8 @@ void CScriptCompiler::EmitValue(const ExprNode* node) {
         }
         return;
     case EN_ASSIGN:
-        EmitValue(node->right.get());
-        EmitAddress(node->left.get(), true);
+        EmitValue(node->right);
+        EmitAddress(node->left, true);
         Emit(SC_Store);
         List("%d : SC_Store", line);
         return;
@@ -155,11 +152,11 @@ void CScriptCompiler::EmitValue(const ExprNode* node) {
     const BinaryCode* code = FindBinaryCode(node->nodeType);
     if (!code) return;
     if (code->rightFirst) {
-        EmitValue(node->right.get());
-        EmitValue(node->left.get());
+        EmitValue(node->right);
+        EmitValue(node->left);
     } else {
-        EmitValue(node->left.get());
-        EmitValue(node->right.get());
+        EmitValue(node->left);
+        EmitValue(node->right);
     }
     Emit(code->opcode);
     if (code->listing) List(code->listing, line);
@@ -169,14 +166,14 @@ void CScriptCompiler::EmitValue(const ExprNode* node) {
 // An array base is addressed in place; a pointer base is the pointer's value,
 // so indexing through a pointer reaches element i of what it points to.
 void CScriptCompiler::EmitIndexAddress(const ExprNode* node) {
-    const ExprNode* base = node->left.get();
+    const ExprNode* base = node->left;
     const int line = node->line;
     if (base && base->type && base->type->kind == TYPE_POINTER) {
         EmitValue(base);
     } else {
         EmitAddress(base, true);
     }
-    EmitValue(node->right.get());
+    EmitValue(node->right);
     if (node->type) {
         Emit(SC_LoadV, static_cast<uint32_t>(node->type->size));
         List("%d : SC_LoadV %d", line, node->type->size);
@@ -218,7 +215,7 @@ void CScriptCompiler::EmitAddress(const ExprNode* node, bool wantAddress) {
         EmitIndexAddress(node);
         break;
     case EN_DEREF: {
-        const ExprNode* operand = node->left.get();
+        const ExprNode* operand = node->left;
         const int inner = operand ? operand->nodeType : EN_CONSTANT;
         if (inner == EN_VARIABLE || inner == EN_INDEX || inner == EN_DEREF || inner == EN_MEMBER) {
             EmitAddress(operand, wantAddress);
@@ -231,7 +228,7 @@ void CScriptCompiler::EmitAddress(const ExprNode* node, bool wantAddress) {
         break;
     }
     case EN_MEMBER:
-        EmitAddress(node->left.get(), true);
+        EmitAddress(node->left, true);
         Emit(SC_LoadV, static_cast<uint32_t>(node->symbol->value));
         List("%d : SC_LoadV %s(offset %d)", line, node->symbol->name.c_str(), node->symbol->value);
         Emit(SC_Add);

@@ -37,7 +37,8 @@ TypeInfo* CScriptCompiler::ParseTypeName() {
 // One bracketed array size, "[" already consumed: the element count, or -1
 // after a message.
 int CScriptCompiler::ParseArraySize() {
-    ExprPtr size = ParseExpression();
+    ExprArena::Scope sizeTree(m_nodes);
+    ExprNode* size = ParseExpression();
     int count = -1;
     if (!size || size->nodeType != EN_CONSTANT || size->value < 0) {
         Report(msg::kArraySizeNotConstant);
@@ -208,7 +209,8 @@ void CScriptCompiler::ParseConstDeclaration() {
     Advance();
     if (Tok() != TK_ASSIGN) Report(msg::kConstInitializerMissing);
     Advance();
-    ExprPtr value = ParseExpression();
+    ExprArena::Scope valueTree(m_nodes);
+    ExprNode* value = ParseExpression();
     int constant = 0;
     if (!value || value->nodeType != EN_CONSTANT) {
         Report(msg::kInitializerNotConstant);

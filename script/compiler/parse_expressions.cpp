@@ -12,9 +12,8 @@ namespace msg = orv_compiler_msg;
 
 namespace {
 
-// Deepest expression tree and deepest nesting of the parser's recursion.
+// Deepest expression tree.
 constexpr int kMaxTreeDepth = 400;
-constexpr int kMaxNesting = 200;
 
 struct BinaryOperator {
     int token;
@@ -99,78 +98,35 @@ bool Fold(int nodeType, int32_t a, int32_t b, int32_t* result) {
 
 bool IsClass(const ExprNode* node) { return node && node->type && node->type->kind == TYPE_CLASS; }
 
-// Decimal text of a number token to its value, keeping the low 32 bits.
-int32_t DecimalValue(const std::string& text) {
-    size_t i = 0;
-    bool negative = false;
-    if (i < text.size() && text[i] == '-') {
-        negative = true;
-        ++i;
-    }
-    uint32_t value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) value = value * 10u + static_cast<uint32_t>(text[i] - '0');
-    if (negative) value = 0u - value;
-    return static_cast<int32_t>(value);
-}
-
 }  // namespace
 
-ExprPtr CloneTree(ExprNodePool& pool, const ExprNode* node) {
-    if (!node) return nullptr;
-    ExprPtr copy = pool.Take();
-    copy->nodeType = node->nodeType;
-    copy->name = node->name;
-    copy->line = node->line;
-    copy->type = node->type;
-    copy->symbol = node->symbol;
-    copy->scope = node->scope;
-    copy->value = node->value;
-    copy->depth = node->depth;
-    copy->left = CloneTree(pool, node->left.get());
-    copy->right = CloneTree(pool, node->right.get());
-    return copy;
-}
-
-ExprPtr CScriptCompiler::NewNode(int nodeType, TypeInfo* type) {
-    ExprPtr node = m_nodePool.Take();
-    node->nodeType = nodeType;
-    node->line = LexLine();
-    node->type = type;
-    return node;
-}
-
-bool CScriptCompiler::TooDeep() {
-    if (m_nesting < kMaxNesting) return false;
+bool CScriptCompiler::ReportTooDeep() {
     Report(msg::kNestingTooDeep);
     return true;
 }
 
 // Builds a node over left and right; a tree that would grow too deep is cut
 // (reported once) so that every walk over it stays bounded.
-ExprPtr CScriptCompiler::MakeBinary(int nodeType, ExprPtr left, ExprPtr right, TypeInfo* type) {
+ExprNode* CScriptCompiler::MakeBinary(int nodeType, ExprNode* left, ExprNode* right, TypeInfo* type) {
     const int depth = 1 + std::max(left ? left->depth : 0, right ? right->depth : 0);
     if (depth > kMaxTreeDepth) {
         Report(msg::kNestingTooDeep);
-        return left ? std::move(left) : std::move(right);
+        return left ? left : right;
     }
-    ExprPtr node = NewNode(nodeType, type);
-    node->depth = depth;
-    node->left = std::move(left);
-    node->right = std::move(right);
-    return node;
+    return NewNode(nodeType, type, left, right, depth);
 }
 
-ExprPtr CScriptCompiler::ParseExpression() {
+ExprNode* CScriptCompiler::ParseExpression() {
     if (TooDeep()) return nullptr;
     ++m_nesting;
-    ExprPtr left = ParseBinaryLevel(2);
-    ExprPtr result;
+    ExprNode* left = ParseBinaryLevel(2);
+    ExprNode* result = nullptr;
     if (Tok() == TK_ASSIGN) {
         Advance();
-        ExprPtr right = ParseExpression();
+        ExprNode* right = ParseExpression();
         if (!right) Report(msg::kAssignRightBad);
         TypeInfo* type = left ? left->type : nullptr;
-        result = MakeBinary(EN_ASSIGN, std::move(left), std::move(right), type);
+        result = MakeBinary(EN_ASSIGN, left, right, type);
     } else {
         // The compound operators are the consecutive tokens from "*=" on.
         const int token = Tok();
@@ -182,15 +138,16 @@ ExprPtr CScriptCompiler::ParseExpression() {
         }
         if (compound) {
             Advance();
-            ExprPtr right = ParseExpression();
+            ExprNode* right = ParseExpression();
             if (!right) Report(compound->message);
+            // The target is one subtree used twice, read for the operation
+            // and written by the assignment: its code is emitted twice, so a
+            // call inside it (a[f()] += 1) is made twice.
             TypeInfo* type = left ? left->type : nullptr;
-            ExprPtr target = CloneTree(m_nodePool, left.get());
-            ExprPtr operation = MakeBinary(compound->nodeType, std::move(target), std::move(right), type);
-            ExprPtr assign = MakeBinary(EN_ASSIGN, std::move(left), std::move(operation), type);
-            result = std::move(assign);
+            ExprNode* operation = MakeBinary(compound->nodeType, left, right, type);
+            result = MakeBinary(EN_ASSIGN, left, operation, type);
         } else {
-            result = std::move(left);
+            result = left;
         }
     }
     --m_nesting;
@@ -199,18 +156,19 @@ ExprPtr CScriptCompiler::ParseExpression() {
 
 // Operators of this level and above, left to right: the right operand of
 // each takes the operators that bind tighter than it.
-ExprPtr CScriptCompiler::ParseBinaryLevel(int level) {
-    ExprPtr left = ParseUnary();
+ExprNode* CScriptCompiler::ParseBinaryLevel(int level) {
+    ExprNode* left = ParseUnary();
     if (level > 5) return left;
     for (;;) {
         const BinaryOperator* op = FindBinary(Tok());
         if (!op || op->level < level) return left;
         Advance();
-        ExprPtr right = ParseBinaryLevel(op->level + 1);
+        // Above the last level only a unary expression binds tighter.
+        ExprNode* right = op->level < 5 ? ParseBinaryLevel(op->level + 1) : ParseUnary();
         if (!left) Report(std::string(op->text) + msg::kLeftOperandMissing);
         if (!right) Report(std::string(op->text) + msg::kRightOperandMissing);
         if (!left || !right) {
-            if (!left) left = std::move(right);
+            if (!left) left = right;
             continue;
         }
         int32_t folded;
@@ -219,16 +177,16 @@ ExprPtr CScriptCompiler::ParseBinaryLevel(int level) {
             left->value = folded;
             continue;
         }
-        if (IsClass(left.get()) || IsClass(right.get())) Report(op->classMessage);
+        if (IsClass(left) || IsClass(right)) Report(op->classMessage);
         TypeInfo* type = m_builder.intType;
         if ((op->nodeType == EN_ADD || op->nodeType == EN_SUB) && left->type && left->type != m_builder.intType) {
             type = left->type;
         }
-        left = MakeBinary(op->nodeType, std::move(left), std::move(right), type);
+        left = MakeBinary(op->nodeType, left, right, type);
     }
 }
 
-ExprPtr CScriptCompiler::ParseUnary() {
+ExprNode* CScriptCompiler::ParseUnary() {
     int nodeType;
     switch (Tok()) {
     case TK_NOT: nodeType = EN_NOT; break;
@@ -241,7 +199,7 @@ ExprPtr CScriptCompiler::ParseUnary() {
     if (TooDeep()) return nullptr;
     Advance();
     ++m_nesting;
-    ExprPtr operand = ParseUnary();
+    ExprNode* operand = ParseUnary();
     --m_nesting;
     if (!operand) {
         Report(msg::kPrefixOperandBad);
@@ -256,31 +214,33 @@ ExprPtr CScriptCompiler::ParseUnary() {
         default: break;
         }
     }
-    return MakeBinary(nodeType, std::move(operand), nullptr, m_builder.intType);
+    return MakeBinary(nodeType, operand, nullptr, m_builder.intType);
 }
 
-ExprPtr CScriptCompiler::ParsePrimary() {
+ExprNode* CScriptCompiler::ParsePrimary() {
     switch (Tok()) {
     case TK_NUMBER: {
-        ExprPtr node = NewNode(EN_CONSTANT, m_builder.intType);
-        node->value = DecimalValue(Text());
+        ExprNode* node = NewNode(EN_CONSTANT, m_builder.intType);
+        node->value = m_lexer->TokenValue();
         Advance();
         return node;
     }
     case TK_STRING: {
-        ExprPtr node = NewNode(EN_STRING, nullptr);
-        node->name = Text();
+        // Adjacent literals are one string.
+        ExprNode* node = NewNode(EN_STRING, nullptr);
+        std::string* text = m_nodes.Keep(Text());
         Advance();
         while (Tok() == TK_STRING) {
-            node->name += Text();
+            *text += Text();
             Advance();
         }
+        node->name = text;
         return node;
     }
     case TK_LPAREN: {
         if (TooDeep()) return nullptr;
         Advance();
-        ExprPtr inner = ParseExpression();
+        ExprNode* inner = ParseExpression();
         if (Tok() == TK_RPAREN) {
             Advance();
         } else {
@@ -292,7 +252,7 @@ ExprPtr CScriptCompiler::ParsePrimary() {
         int scope = SCOPE_GLOBAL;
         Symbol* symbol = FindSymbol(*m_lexer->TokenName(), &scope);
         if (symbol && symbol->kind == SYM_CONSTANT) {
-            ExprPtr node = NewNode(EN_CONSTANT, m_builder.intType);
+            ExprNode* node = NewNode(EN_CONSTANT, m_builder.intType);
             node->value = symbol->value;
             Advance();
             return node;
@@ -306,11 +266,11 @@ ExprPtr CScriptCompiler::ParsePrimary() {
 
 // The identifier that starts the chain is current: symbol and scope say what
 // it names (symbol null: nothing declared).
-ExprPtr CScriptCompiler::ParsePostfix(Symbol* symbol, int scope) {
+ExprNode* CScriptCompiler::ParsePostfix(Symbol* symbol, int scope) {
     // An identifier's text is its name-table entry's: it outlives the token.
     const std::string& first = m_lexer->TokenName()->text;
     Advance();
-    ExprPtr node;
+    ExprNode* node = nullptr;
     if (Tok() != TK_LPAREN && Tok() != TK_SCOPE) node = MakeVariable(first, symbol, scope);
     for (;;) {
         switch (Tok()) {
@@ -322,10 +282,10 @@ ExprPtr CScriptCompiler::ParsePostfix(Symbol* symbol, int scope) {
             node = ParseNativeCall(first);
             if (node->nodeType != EN_NATIVE_CALL) return node;  // cut: too deep
             break;
-        case TK_LBRACKET: node = ParseIndex(std::move(node)); break;
-        case TK_DOT: node = ParseMember(std::move(node), first); break;
+        case TK_LBRACKET: node = ParseIndex(node); break;
+        case TK_DOT: node = ParseMember(node, first); break;
         case TK_INC:
-        case TK_DEC: node = ParsePostIncDec(std::move(node)); break;
+        case TK_DEC: node = ParsePostIncDec(node); break;
         default: return node;
         }
     }
@@ -333,26 +293,26 @@ ExprPtr CScriptCompiler::ParsePostfix(Symbol* symbol, int scope) {
 
 // A name used as a variable; an undeclared one is reported and becomes an
 // int local of the function.
-ExprPtr CScriptCompiler::MakeVariable(const std::string& name, Symbol* symbol, int scope) {
+ExprNode* CScriptCompiler::MakeVariable(const std::string& name, Symbol* symbol, int scope) {
     if (!symbol) {
         Report(msg::kUndefinedVariable + name);
         symbol = m_builder.locals.Add(name, SYM_VARIABLE, m_builder.locals.Size(), m_builder.intType);
         scope = SCOPE_LOCAL;
     }
-    ExprPtr node = NewNode(EN_VARIABLE, symbol->type);
+    ExprNode* node = NewNode(EN_VARIABLE, symbol->type);
     node->symbol = symbol;
     node->scope = scope;
     return node;
 }
 
 // name(arguments): a call of the script function name, "(" current.
-ExprPtr CScriptCompiler::ParseCall(const std::string& name) {
+ExprNode* CScriptCompiler::ParseCall(const std::string& name) {
     Advance();
     int count = 0;
-    ExprPtr args = ParseArguments(&count);
-    ExprPtr call = MakeBinary(EN_CALL, nullptr, std::move(args), m_builder.intType);
+    ExprNode* args = ParseArguments(&count);
+    ExprNode* call = MakeBinary(EN_CALL, nullptr, args, m_builder.intType);
     if (call->nodeType == EN_CALL) {
-        call->name = name;
+        call->name = &name;
         call->value = count;
     }
     return call;
@@ -360,7 +320,7 @@ ExprPtr CScriptCompiler::ParseCall(const std::string& name) {
 
 // first::...::Name(arguments): a native call, "::" current. The key joins the
 // names with ":".
-ExprPtr CScriptCompiler::ParseNativeCall(const std::string& first) {
+ExprNode* CScriptCompiler::ParseNativeCall(const std::string& first) {
     Advance();
     std::vector<std::string> path{first};
     std::string key = first;
@@ -392,32 +352,32 @@ ExprPtr CScriptCompiler::ParseNativeCall(const std::string& first) {
         }
     }
     int count = 0;
-    ExprPtr args = ParseArguments(&count);
-    ExprPtr call = MakeBinary(EN_NATIVE_CALL, nullptr, std::move(args), m_builder.intType);
+    ExprNode* args = ParseArguments(&count);
+    ExprNode* call = MakeBinary(EN_NATIVE_CALL, nullptr, args, m_builder.intType);
     if (call->nodeType == EN_NATIVE_CALL) {
-        call->name = key;
+        call->name = m_nodes.Keep(key);
         call->value = cell;
     }
     return call;
 }
 
 // base[index], "[" current.
-ExprPtr CScriptCompiler::ParseIndex(ExprPtr base) {
+ExprNode* CScriptCompiler::ParseIndex(ExprNode* base) {
     TypeInfo* baseType = base ? base->type : nullptr;
     const bool indexable = baseType && (baseType->kind == TYPE_ARRAY || baseType->kind == TYPE_POINTER);
     if (!indexable) Report(msg::kIndexBaseNotArray);
     Advance();
-    ExprPtr index = ParseExpression();
+    ExprNode* index = ParseExpression();
     if (!index || index->type != m_builder.intType) Report(msg::kIndexNotInteger);
     if (Tok() != TK_RBRACKET) Report(msg::kArrayNotClosed);
     Advance();
     TypeInfo* element = indexable && baseType->child ? baseType->child : m_builder.intType;
-    return MakeBinary(EN_INDEX, std::move(base), std::move(index), element);
+    return MakeBinary(EN_INDEX, base, index, element);
 }
 
 // record.member, "." current; a pointer to a record is dereferenced first.
 // first is the chain's identifier, named when the record is no class.
-ExprPtr CScriptCompiler::ParseMember(ExprPtr record, const std::string& first) {
+ExprNode* CScriptCompiler::ParseMember(ExprNode* record, const std::string& first) {
     TypeInfo* type = record ? record->type : nullptr;
     if (!type) {
         Report(msg::kExpressionBad);
@@ -425,7 +385,7 @@ ExprPtr CScriptCompiler::ParseMember(ExprPtr record, const std::string& first) {
     }
     if (type->kind == TYPE_POINTER) {
         TypeInfo* pointer = type;
-        record = MakeBinary(EN_DEREF, std::move(record), nullptr, pointer);
+        record = MakeBinary(EN_DEREF, record, nullptr, pointer);
         type = pointer->child ? pointer->child : m_builder.intType;
     }
     if (type->kind != TYPE_CLASS) Report(first + msg::kNotAClass);
@@ -443,9 +403,9 @@ ExprPtr CScriptCompiler::ParseMember(ExprPtr record, const std::string& first) {
         if (!member) {
             Report(Text() + msg::kMemberNotFound);
         } else {
-            ExprPtr access = MakeBinary(EN_MEMBER, std::move(record), nullptr, member->type);
+            ExprNode* access = MakeBinary(EN_MEMBER, record, nullptr, member->type);
             if (access->nodeType == EN_MEMBER) access->symbol = member;
-            record = std::move(access);
+            record = access;
         }
     }
     Advance();
@@ -453,28 +413,28 @@ ExprPtr CScriptCompiler::ParseMember(ExprPtr record, const std::string& first) {
 }
 
 // operand++ or operand--, the operator current.
-ExprPtr CScriptCompiler::ParsePostIncDec(ExprPtr operand) {
+ExprNode* CScriptCompiler::ParsePostIncDec(ExprNode* operand) {
     TypeInfo* type = operand ? operand->type : nullptr;
     if (type && (type->kind == TYPE_CLASS || type->kind == TYPE_ARRAY)) Report(msg::kIncDecOnClassOrArray);
-    ExprPtr node = MakeBinary(Tok() == TK_INC ? EN_POST_INC : EN_POST_DEC, std::move(operand), nullptr, type);
+    ExprNode* node = MakeBinary(Tok() == TK_INC ? EN_POST_INC : EN_POST_DEC, operand, nullptr, type);
     Advance();
     return node;
 }
 
-ExprPtr CScriptCompiler::ParseArguments(int* count) {
+ExprNode* CScriptCompiler::ParseArguments(int* count) {
     *count = 0;
     if (Tok() == TK_RPAREN) {
         Advance();
         return nullptr;
     }
-    ExprPtr head;
+    ExprNode* head = nullptr;
     for (;;) {
         if (Tok() == TK_COMMA) {
             Report(msg::kCommaWithoutArgument);
             Advance();
             continue;
         }
-        ExprPtr argument = ParseExpression();
+        ExprNode* argument = ParseExpression();
         if (!argument) {
             Report(msg::kBadCallParameters);
             return head;
@@ -485,9 +445,9 @@ ExprPtr CScriptCompiler::ParseArguments(int* count) {
         // with "&", as everywhere else.
         if (argument->type && argument->type->kind == TYPE_ARRAY) Report(msg::kArrayArgument);
         TypeInfo* type = argument->type;
-        ExprPtr cell = MakeBinary(EN_ARGUMENT, std::move(argument), std::move(head), type);
+        ExprNode* cell = MakeBinary(EN_ARGUMENT, argument, head, type);
         if (cell->nodeType != EN_ARGUMENT) return cell;  // cut: too many arguments
-        head = std::move(cell);
+        head = cell;
         ++*count;
         if (Tok() == TK_RPAREN) {
             Advance();

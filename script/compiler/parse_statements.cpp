@@ -148,12 +148,13 @@ void CScriptCompiler::ParseReturn() {
         List("%d : SC_RET", LexLine());
         return;
     }
-    ExprPtr value = ParseExpression();
+    ExprArena::Scope valueTree(m_nodes);
+    ExprNode* value = ParseExpression();
     if (!value) {
         Report(msg::kReturnValueBad);
         return;
     }
-    EmitValue(value.get());
+    EmitValue(value);
     EmitFramePlaceholder(SC_SUBFP);
     Emit(SC_RETNUM);
     List("%d : SC_RETNUM", LexLine());
@@ -191,15 +192,15 @@ void CScriptCompiler::ParseLabelOrExpressionStatement() {
 }
 
 void CScriptCompiler::ParseExpressionStatement() {
-    ExprPtr expression = ParseExpression();
+    ExprArena::Scope expressionTree(m_nodes);
+    ExprNode* expression = ParseExpression();
     if (!expression) {
         Report(msg::kExpressionBad);
         return;
     }
-    EmitValue(expression.get());
+    EmitValue(expression);
     Emit(SC_Pop);
     List("%d : SC_Pop", LexLine());
-    expression.reset();
     if (Tok() == TK_SEMICOLON) {
         Advance();
     } else {
@@ -214,13 +215,13 @@ void CScriptCompiler::ParseIf() {
     } else {
         Report(msg::kIfOpenParen);
     }
-    ExprPtr condition = ParseExpression();
+    ExprArena::Scope conditionTree(m_nodes);
+    ExprNode* condition = ParseExpression();
     if (!condition) {
         Report(msg::kIfConditionBad);
         return;
     }
-    EmitValue(condition.get());
-    condition.reset();
+    EmitValue(condition);
     if (Tok() == TK_RPAREN) {
         Advance();
     } else {
@@ -265,13 +266,13 @@ void CScriptCompiler::ParseWhile() {
         }
         Advance();
         PlaceInnerLabel(top);
-        ExprPtr condition = ParseExpression();
+        ExprArena::Scope conditionTree(m_nodes);
+        ExprNode* condition = ParseExpression();
         if (!condition) {
             Report(msg::kWhileConditionBad);
             break;
         }
-        EmitValue(condition.get());
-        condition.reset();
+        EmitValue(condition);
         EmitJumpIfZero(exit);
         if (Tok() != TK_RPAREN) {
             Report(msg::kWhileCloseParen);
@@ -300,10 +301,10 @@ void CScriptCompiler::ParseFor() {
         Advance();
         ParseStatement();
         PlaceInnerLabel(test);
-        ExprPtr condition = ParseExpression();
+        ExprArena::Scope conditionTree(m_nodes);
+        ExprNode* condition = ParseExpression();
         if (!condition) break;
-        EmitValue(condition.get());
-        condition.reset();
+        EmitValue(condition);
         EmitJumpIfZero(exit);
         EmitJump(body);
         if (Tok() != TK_SEMICOLON) {
@@ -312,10 +313,10 @@ void CScriptCompiler::ParseFor() {
         }
         Advance();
         PlaceInnerLabel(step);
-        ExprPtr increment = ParseExpression();
+        ExprArena::Scope incrementTree(m_nodes);
+        ExprNode* increment = ParseExpression();
         if (!increment) break;
-        EmitValue(increment.get());
-        increment.reset();
+        EmitValue(increment);
         Emit(SC_Pop);
         List("%d : SC_Pop", LexLine());
         if (Tok() != TK_RPAREN) {
@@ -343,13 +344,13 @@ void CScriptCompiler::ParseSelect() {
     for (;;) {
         if (Tok() == TK_CASE) {
             Advance();
-            ExprPtr condition = ParseExpression();
+            ExprArena::Scope conditionTree(m_nodes);
+            ExprNode* condition = ParseExpression();
             if (!condition) {
                 Report(msg::kCaseConditionBad);
                 continue;
             }
-            EmitValue(condition.get());
-            condition.reset();
+            EmitValue(condition);
             const int next = m_builder.NewInnerLabel();
             EmitJumpIfZero(next);
             if (Tok() == TK_COLON) {

@@ -60,6 +60,16 @@ public:
             m_overflow = true;
         }
     }
+    // Two words, as two EmitWord calls would.
+    void EmitWords(uint32_t first, uint32_t second) {
+        if (m_code.size() + 2 <= kMaxCodeWords) {
+            m_code.push_back(first);
+            m_code.push_back(second);
+        } else {
+            EmitWord(first);
+            EmitWord(second);
+        }
+    }
     uint32_t CodeOffset() const { return static_cast<uint32_t>(m_code.size() * 4); }
     // Overwrites a code word written earlier.
     void PatchWord(uint32_t offset, uint32_t value) {

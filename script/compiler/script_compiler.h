@@ -75,22 +75,42 @@ private:
     void CheckLocalLabels();
 
     // ---- Expressions ----
-    ExprPtr NewNode(int nodeType, TypeInfo* type);
-    ExprPtr MakeBinary(int nodeType, ExprPtr left, ExprPtr right, TypeInfo* type);
-    ExprPtr ParseExpression();
-    ExprPtr ParseBinaryLevel(int level);
-    ExprPtr ParseUnary();
-    ExprPtr ParsePrimary();
+    // A node made at the current line, every field set.
+    ExprNode* NewNode(int nodeType, TypeInfo* type, ExprNode* left = nullptr, ExprNode* right = nullptr,
+                      int depth = 1) {
+        ExprNode* node = m_nodes.Take();
+        node->nodeType = nodeType;
+        node->line = LexLine();
+        node->type = type;
+        node->symbol = nullptr;
+        node->name = nullptr;
+        node->scope = SCOPE_GLOBAL;
+        node->value = 0;
+        node->depth = depth;
+        node->left = left;
+        node->right = right;
+        return node;
+    }
+    ExprNode* MakeBinary(int nodeType, ExprNode* left, ExprNode* right, TypeInfo* type);
+    ExprNode* ParseExpression();
+    ExprNode* ParseBinaryLevel(int level);
+    ExprNode* ParseUnary();
+    ExprNode* ParsePrimary();
     // symbol and scope: what the current identifier names (null: nothing).
-    ExprPtr ParsePostfix(Symbol* symbol, int scope);
-    ExprPtr MakeVariable(const std::string& name, Symbol* symbol, int scope);
-    ExprPtr ParseCall(const std::string& name);
-    ExprPtr ParseNativeCall(const std::string& first);
-    ExprPtr ParseIndex(ExprPtr base);
-    ExprPtr ParseMember(ExprPtr record, const std::string& first);
-    ExprPtr ParsePostIncDec(ExprPtr operand);
-    ExprPtr ParseArguments(int* count);
-    bool TooDeep();
+    ExprNode* ParsePostfix(Symbol* symbol, int scope);
+    ExprNode* MakeVariable(const std::string& name, Symbol* symbol, int scope);
+    // name: a name-table entry's text, which outlives every tree.
+    ExprNode* ParseCall(const std::string& name);
+    ExprNode* ParseNativeCall(const std::string& first);
+    ExprNode* ParseIndex(ExprNode* base);
+    ExprNode* ParseMember(ExprNode* record, const std::string& first);
+    ExprNode* ParsePostIncDec(ExprNode* operand);
+    ExprNode* ParseArguments(int* count);
+    // True (after a message) when the parser's recursion is as deep as it
+    // may go.
+    bool TooDeep() { return m_nesting >= kMaxNesting && ReportTooDeep(); }
+    bool ReportTooDeep();
+    static constexpr int kMaxNesting = 200;
 
     // ---- Statements ----
     bool ParseStatement();
@@ -129,8 +149,8 @@ private:
     CProgramBuilder& m_builder;
     CCompileListing* m_listing;
 
-    // Declared before everything else owned so that it goes last.
-    ExprNodePool m_nodePool;
+    // The expression trees of the statements being compiled.
+    ExprArena m_nodes;
     std::unique_ptr<CScriptLexer> m_lexer;
     std::string m_directory;
     std::vector<ImportFrame> m_importStack;

@@ -47,6 +47,44 @@ const CharClassTable kCharClasses;
 // m_char is always a byte value (0-255).
 inline unsigned ClassOf(int ch) { return kCharClasses.classOf[static_cast<unsigned char>(ch)]; }
 
+// The text of every operator and punctuation kind: the token of such a kind
+// always has the same characters, so none are copied when it is read.
+struct OperatorTextTable {
+    std::string byKind[TK_OR_ASSIGN + 1];
+    OperatorTextTable() {
+        static const struct {
+            int kind;
+            const char* text;
+        } kTexts[] = {
+            {TK_SHARP, "#"},       {TK_BACKSLASH, "\\"},  {TK_DOLLAR, "$"},       {TK_LPAREN, "("},
+            {TK_RPAREN, ")"},      {TK_LBRACKET, "["},     {TK_RBRACKET, "]"},     {TK_LBRACE, "{"},
+            {TK_RBRACE, "}"},      {TK_COMMA, ","},        {TK_SEMICOLON, ";"},    {TK_COLON, ":"},
+            {TK_SCOPE, "::"},      {TK_ARROW, "->"},       {TK_DOT, "."},          {TK_NOT, "!"},
+            {TK_TILDE, "~"},       {TK_INC, "++"},         {TK_DEC, "--"},         {TK_MUL, "*"},
+            {TK_DIV, "/"},         {TK_MOD, "%"},          {TK_ADD, "+"},          {TK_SUB, "-"},
+            {TK_SHL, "<<"},        {TK_SHR, ">>"},         {TK_LT, "<"},           {TK_LE, "<="},
+            {TK_GT, ">"},          {TK_GE, ">="},          {TK_EQ, "=="},          {TK_NE, "!="},
+            {TK_AND, "&"},         {TK_XOR, "^"},          {TK_OR, "|"},           {TK_LOGAND, "&&"},
+            {TK_LOGOR, "||"},      {TK_ASSIGN, "="},       {TK_MUL_ASSIGN, "*="},  {TK_DIV_ASSIGN, "/="},
+            {TK_MOD_ASSIGN, "%="}, {TK_ADD_ASSIGN, "+="},  {TK_SUB_ASSIGN, "-="},  {TK_SHL_ASSIGN, "<<="},
+            {TK_SHR_ASSIGN, ">>="}, {TK_AND_ASSIGN, "&="}, {TK_XOR_ASSIGN, "^="},  {TK_OR_ASSIGN, "|="},
+        };
+        for (const auto& entry : kTexts) byKind[entry.kind] = entry.text;
+    }
+};
+
+const OperatorTextTable kOperatorTexts;
+
+// The text of each one-digit number.
+struct DigitTextTable {
+    std::string byDigit[10];
+    DigitTextTable() {
+        for (int d = 0; d < 10; ++d) byDigit[d].assign(1, static_cast<char>('0' + d));
+    }
+};
+
+const DigitTextTable kDigitTexts;
+
 }  // namespace
 
 CScriptLexer::CScriptLexer() : m_ownNames(new CNameTable()), m_names(*m_ownNames) {}
@@ -138,7 +176,6 @@ void CScriptLexer::ReturnToIdentifier(const std::string& name) {
     if (!m_replayPending && m_kind >= TK_SHARP && m_kind <= TK_OR_ASSIGN && m_char != '\n') {
         m_replayPending = true;
         m_replayKind = m_kind;
-        m_replayText.swap(m_text);  // an operator's text is always in m_text
         m_word = &m_names.Intern(name.data(), name.size());
         m_textRef = &m_word->text;
         m_kind = TK_IDENT;
@@ -149,18 +186,16 @@ void CScriptLexer::ReturnToIdentifier(const std::string& name) {
     NextToken();
 }
 
-void CScriptLexer::NextToken() {
-    if (m_replayPending) {
-        m_replayPending = false;
-        m_kind = m_replayKind;
-        m_text.swap(m_replayText);
-        m_textRef = &m_text;
-        m_word = nullptr;  // the replayed token is an operator
-        return;
-    }
-    m_text.clear();
-    m_textRef = &m_text;
-    m_word = nullptr;
+void CScriptLexer::Replay() {
+    m_replayPending = false;
+    m_kind = m_replayKind;
+    m_textRef = &kOperatorTexts.byKind[m_kind];
+    m_word = nullptr;  // the replayed token is an operator
+}
+
+void CScriptLexer::Scan() {
+    // Each kind of token sets its text (and m_word) itself: StartText for
+    // text gathered in m_text.
     const int startLine = m_line;
     for (;;) {
         const int ch = m_char;
@@ -178,10 +213,12 @@ void CScriptLexer::NextToken() {
             return;
         }
         if (ch == '"') {
+            StartText();
             m_kind = ScanString(startLine) ? TK_STRING : TK_ERROR;
             return;
         }
         if (ch == 0) {
+            StartText();
             m_text.assign(1, '\0');
             m_kind = TK_END;
             return;
@@ -191,6 +228,7 @@ void CScriptLexer::NextToken() {
             if (m_char == '*') {
                 m_char = ReadChar();
                 if (!SkipBlockComment()) {
+                    StartText();
                     m_kind = TK_ERROR;
                     return;
                 }
@@ -201,7 +239,6 @@ void CScriptLexer::NextToken() {
                 continue;
             }
         }
-        m_text.push_back(static_cast<char>(ch));  // m_text is still empty here
         ScanOperator(ch);
         return;
     }
@@ -282,6 +319,7 @@ void CScriptLexer::ScanIdentifier() {
         m_char = ReadChar();
         name = &m_names.Intern(start, static_cast<size_t>(end - start));
     } else {
+        m_text.clear();
         while (ClassOf(m_char) & (kClassLetter | kClassDigit)) {
             m_text.push_back(static_cast<char>(m_char));
             m_char = ReadChar();
@@ -293,14 +331,29 @@ void CScriptLexer::ScanIdentifier() {
     m_kind = name->kind;
 }
 
+// A decimal number's text is its digits; a hexadecimal one's is the decimal
+// text of the low 32 bits of its value, taken as signed. m_value is the
+// low 32 bits of the value the text reads as, either way.
 void CScriptLexer::ScanNumber() {
     m_kind = TK_NUMBER;
+    // The common number of one digit: what follows it in the buffer (the
+    // input after m_char) is no digit, no "x" of a hexadecimal number and
+    // no carriage return that could hide a digit.
+    const unsigned char next = static_cast<unsigned char>(m_buffer[m_pos]);
+    if (!(ClassOf(next) & kClassDigit) && next != 'x' && next != 'X' && next != '\r') {
+        m_value = m_char - '0';
+        m_textRef = &kDigitTexts.byDigit[m_value];
+        m_word = nullptr;
+        m_char = ReadChar();
+        return;
+    }
+    StartText();
+    uint32_t value = 0;
     if (m_char == '0') {
         m_text.push_back('0');
         m_char = ReadChar();
         if (m_char == 'x' || m_char == 'X') {
             m_char = ReadChar();
-            uint32_t value = 0;  // the low 32 bits of the literal
             while (IsHexDigit(m_char)) {
                 value = (value << 4) | static_cast<uint32_t>(HexValue(m_char));
                 m_char = ReadChar();
@@ -308,13 +361,16 @@ void CScriptLexer::ScanNumber() {
             char buffer[16];
             snprintf(buffer, sizeof buffer, "%d", static_cast<int32_t>(value));
             m_text = buffer;
+            m_value = static_cast<int32_t>(value);
             return;
         }
     }
     while (ClassOf(m_char) & kClassDigit) {
+        value = value * 10u + static_cast<uint32_t>(m_char - '0');
         m_text.push_back(static_cast<char>(m_char));
         m_char = ReadChar();
     }
+    m_value = static_cast<int32_t>(value);
 }
 
 bool CScriptLexer::ScanString(int startLine) {
@@ -339,12 +395,22 @@ bool CScriptLexer::ScanString(int startLine) {
     return true;
 }
 
+// first has been read; m_char is the character after it. The token's text
+// is its kind's (an unknown character's is that character).
 void CScriptLexer::ScanOperator(int first) {
-    // Appends the current char to the token and reads on.
-    auto take = [this]() {
-        m_text.push_back(static_cast<char>(m_char));
-        m_char = ReadChar();
-    };
+    SetOperatorKind(first);
+    m_word = nullptr;
+    if (m_kind == TK_UNKNOWN) {
+        StartText();
+        m_text.assign(1, static_cast<char>(first));
+    } else {
+        m_textRef = &kOperatorTexts.byKind[m_kind];
+    }
+}
+
+inline void CScriptLexer::SetOperatorKind(int first) {
+    // The current char belongs to the token: reads on.
+    auto take = [this]() { m_char = ReadChar(); };
     switch (first) {
     case '!':
         if (m_char == '=') { take(); m_kind = TK_NE; } else m_kind = TK_NOT;

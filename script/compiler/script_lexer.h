@@ -7,6 +7,8 @@
 // token) can be pushed back in front of the input.
 #pragma once
 
+#include <stdint.h>
+
 #include <memory>
 #include <string>
 
@@ -30,12 +32,21 @@ public:
     void OpenText(const std::string& name, const std::string& text);
 
     // Scans the next token into TokenKind() and TokenText().
-    void NextToken();
+    void NextToken() {
+        if (m_replayPending) {
+            Replay();
+        } else {
+            Scan();
+        }
+    }
 
     const std::string& GetSourceName() const { return m_name; }
     int Line() const { return m_line; }
     int TokenKind() const { return m_kind; }
     const std::string& TokenText() const { return *m_textRef; }
+    // A number's value: the low 32 bits of what its text reads as in
+    // decimal (a hexadecimal number's text is already decimal).
+    int32_t TokenValue() const { return m_value; }
     // The name-table entry of the current identifier or keyword (null for
     // other tokens); it stays valid as long as the name table.
     const NameEntry* TokenName() const { return m_word; }
@@ -74,14 +85,23 @@ private:
             return ch;
         }
     }
+    // The token's text is to be gathered in m_text, empty now.
+    void StartText() {
+        m_text.clear();
+        m_textRef = &m_text;
+        m_word = nullptr;
+    }
     // Writes ch in front of the read position.
     void Unread(int ch);
     bool SkipBlockComment();
+    void Replay();
+    void Scan();
     void SkipBlanks();
     void ScanIdentifier();
     void ScanNumber();
     bool ScanString(int startLine);
     void ScanOperator(int first);
+    void SetOperatorKind(int first);
 
     std::string m_name;
     // The source text behind a gap for pushed-back characters; always ends
@@ -91,6 +111,7 @@ private:
     int m_line = 1;
     int m_char = 0;
     int m_kind = TK_END;
+    int32_t m_value = 0;  // the current number's value
     // The current token's text: m_text, or a word's entry in m_names.
     std::string m_text;
     const std::string* m_textRef = &m_text;
@@ -99,6 +120,5 @@ private:
     CNameTable& m_names;
     // A token handed out again by the next NextToken.
     bool m_replayPending = false;
-    int m_replayKind = TK_END;
-    std::string m_replayText;
+    int m_replayKind = TK_END;  // an operator: its text is its kind's
 };

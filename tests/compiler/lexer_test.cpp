@@ -26,6 +26,15 @@ Tokens Lex(const std::string& text) {
     return tokens;
 }
 
+// The low 32 bits of a number token's text read in decimal ("-" first for
+// the text of a hexadecimal number with the top bit set).
+int32_t DecimalValue(const std::string& text) {
+    size_t i = text.size() > 0 && text[0] == '-' ? 1 : 0;
+    uint32_t value = 0;
+    for (; i < text.size(); ++i) value = value * 10u + static_cast<uint32_t>(text[i] - '0');
+    return static_cast<int32_t>(text[0] == '-' ? 0u - value : value);
+}
+
 struct LexCase {
     std::string source;
     Tokens expected;
@@ -93,6 +102,39 @@ TEST(ScriptLexer, KeepsStringBytesWithoutTranslatingEscapes) {
     EXPECT_EQ((Tokens{{TK_STRING, "a\\\nb"}}), Lex("\"a\\\nb\""));
     // Bytes 0x80-0xFF inside comments are skipped with their trail byte.
     EXPECT_EQ((Tokens{{TK_IDENT, "a"}, {TK_IDENT, "b"}}), Lex("a /* \x81*/ */ b"));
+}
+
+// A number's value is the low 32 bits of its decimal text; a hexadecimal
+// number's text is already the decimal of its value. Carriage returns are
+// invisible inside a number too.
+TEST(ScriptLexer, NumbersCarryTheValueOfTheirText) {
+    const struct {
+        const char* source;
+        const char* text;
+        int32_t value;
+    } cases[] = {
+        {"0", "0", 0},
+        {"7;", "7", 7},
+        {"42", "42", 42},
+        {"007", "007", 7},
+        {"4294967295", "4294967295", -1},
+        {"4294967296", "4294967296", 0},
+        {"2147483648", "2147483648", INT32_MIN},
+        {"0x1F", "31", 31},
+        {"0X80000000", "-2147483648", INT32_MIN},
+        {"0x", "0", 0},
+        {"1\r2", "12", 12},
+        {"5\r\n", "5", 5},
+        {"9x", "9", 9},
+    };
+    for (const auto& c : cases) {
+        CScriptLexer lexer;
+        lexer.OpenText("t.txt", c.source);
+        lexer.NextToken();
+        EXPECT_EQ(TK_NUMBER, lexer.TokenKind()) << c.source;
+        EXPECT_EQ(c.text, lexer.TokenText()) << c.source;
+        EXPECT_EQ(c.value, lexer.TokenValue()) << c.source;
+    }
 }
 
 TEST(ScriptLexer, UnterminatedLiteralsGiveErrorTokens) {
@@ -219,9 +261,9 @@ TEST(ScriptLexer, ReturningToAnIdentifierEqualsPushingBackAndReadingAgain) {
     EXPECT_GT(lookAheads, 5000);
 }
 
-// Words and blank runs are read straight from the buffer where nothing in
-// them needs ReadChar; a carriage return (invisible everywhere) sends the
-// lexer back to reading character by character. So a source with carriage
+// Words, one-digit numbers and blank runs are read straight from the buffer
+// where nothing in them needs ReadChar; a carriage return (invisible
+// everywhere) sends the lexer back to reading character by character. So a source with carriage
 // returns strewn anywhere must give the same tokens and lines as without.
 TEST(ScriptLexer, CarriageReturnsAnywhereChangeNoTokenOrLine) {
     uint32_t state = 77;
@@ -244,6 +286,10 @@ TEST(ScriptLexer, CarriageReturnsAnywhereChangeNoTokenOrLine) {
             ASSERT_TRUE(same) << plain.TokenKind() << " \"" << plain.TokenText() << "\" line " << plain.Line()
                               << " against " << withReturns.TokenKind() << " \"" << withReturns.TokenText()
                               << "\" line " << withReturns.Line() << " in: " << source;
+            if (plain.TokenKind() == TK_NUMBER) {
+                ASSERT_EQ(plain.TokenValue(), withReturns.TokenValue()) << plain.TokenText() << " in: " << source;
+                ASSERT_EQ(plain.TokenValue(), DecimalValue(plain.TokenText())) << plain.TokenText();
+            }
             if (plain.TokenKind() == TK_END || plain.TokenKind() == TK_ERROR) break;
         }
     }
