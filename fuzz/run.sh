@@ -31,6 +31,9 @@ set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${FUZZ_BUILD:-$ROOT/build/fuzz}"
+# Absolute: the harnesses run in folders of their own.
+mkdir -p "$BUILD"
+BUILD="$(cd "$BUILD" && pwd)"
 JOBS="${FUZZ_JOBS:-3}"
 NATIVE_HARNESSES=(pak_fuzz bmp_fuzz png_fuzz jpeg_fuzz image_codec_fuzz wave_fuzz ogg_fuzz)
 SCRIPT_HARNESSES=(precompiled_fuzz compiler_fuzz)
@@ -184,6 +187,7 @@ case "$cmd" in
         ;;
     replay)
         status=0
+        mkdir -p "$BUILD/logs"
         for name in $(select_names "$@"); do
             replay_one "$name" >"$BUILD/logs/$name.replay.log" 2>&1 || { echo "$name: replay FAILED"; status=1; }
         done
