@@ -186,15 +186,15 @@ ExprNode* CScriptCompiler::ParseBinaryLevel(int level) {
     }
 }
 
-ExprNode* CScriptCompiler::ParseUnary() {
+// A prefix operator is current.
+ExprNode* CScriptCompiler::ParsePrefix() {
     int nodeType;
     switch (Tok()) {
     case TK_NOT: nodeType = EN_NOT; break;
     case TK_SUB: nodeType = EN_NEGATE; break;
     case TK_ADD: nodeType = EN_PLUS; break;
     case TK_AND: nodeType = EN_ADDRESS; break;
-    case TK_MUL: nodeType = EN_DEREF; break;
-    default: return ParsePrimary();
+    default: nodeType = EN_DEREF; break;
     }
     if (TooDeep()) return nullptr;
     Advance();
@@ -271,7 +271,9 @@ ExprNode* CScriptCompiler::ParsePostfix(Symbol* symbol, int scope) {
     const std::string& first = m_lexer->TokenName()->text;
     Advance();
     ExprNode* node = nullptr;
-    if (Tok() != TK_LPAREN && Tok() != TK_SCOPE) node = MakeVariable(first, symbol, scope);
+    if (Tok() != TK_LPAREN && Tok() != TK_SCOPE) {
+        node = symbol ? NewVariable(symbol, scope) : MakeUndeclaredVariable(first);
+    }
     for (;;) {
         switch (Tok()) {
         case TK_LPAREN:
@@ -291,18 +293,12 @@ ExprNode* CScriptCompiler::ParsePostfix(Symbol* symbol, int scope) {
     }
 }
 
-// A name used as a variable; an undeclared one is reported and becomes an
+// A name used as a variable that nothing declared: reported, it becomes an
 // int local of the function.
-ExprNode* CScriptCompiler::MakeVariable(const std::string& name, Symbol* symbol, int scope) {
-    if (!symbol) {
-        Report(msg::kUndefinedVariable + name);
-        symbol = m_builder.locals.Add(name, SYM_VARIABLE, m_builder.locals.Size(), m_builder.intType);
-        scope = SCOPE_LOCAL;
-    }
-    ExprNode* node = NewNode(EN_VARIABLE, symbol->type);
-    node->symbol = symbol;
-    node->scope = scope;
-    return node;
+ExprNode* CScriptCompiler::MakeUndeclaredVariable(const std::string& name) {
+    Report(msg::kUndefinedVariable + name);
+    Symbol* symbol = m_builder.locals.Add(name, SYM_VARIABLE, m_builder.locals.Size(), m_builder.intType);
+    return NewVariable(symbol, SCOPE_LOCAL);
 }
 
 // name(arguments): a call of the script function name, "(" current.

@@ -94,11 +94,23 @@ private:
     ExprNode* MakeBinary(int nodeType, ExprNode* left, ExprNode* right, TypeInfo* type);
     ExprNode* ParseExpression();
     ExprNode* ParseBinaryLevel(int level);
-    ExprNode* ParseUnary();
+    ExprNode* ParseUnary() {
+        const int token = Tok();
+        const bool prefix = token == TK_NOT || token == TK_SUB || token == TK_ADD || token == TK_AND || token == TK_MUL;
+        return prefix ? ParsePrefix() : ParsePrimary();
+    }
+    ExprNode* ParsePrefix();
     ExprNode* ParsePrimary();
     // symbol and scope: what the current identifier names (null: nothing).
     ExprNode* ParsePostfix(Symbol* symbol, int scope);
-    ExprNode* MakeVariable(const std::string& name, Symbol* symbol, int scope);
+    // A variable node of symbol, found in the table scope names.
+    ExprNode* NewVariable(Symbol* symbol, int scope) {
+        ExprNode* node = NewNode(EN_VARIABLE, symbol->type);
+        node->symbol = symbol;
+        node->scope = scope;
+        return node;
+    }
+    ExprNode* MakeUndeclaredVariable(const std::string& name);
     // name: a name-table entry's text, which outlives every tree.
     ExprNode* ParseCall(const std::string& name);
     ExprNode* ParseNativeCall(const std::string& first);
