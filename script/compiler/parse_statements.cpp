@@ -72,10 +72,10 @@ bool CScriptCompiler::ParseStatement() {
     case TK_LOOP: ParseLoop(); return true;
     case TK_SELECT: ParseSelect(); return true;
     case TK_RETURN: ParseReturn(); return true;
-    case TK_IDENT: ParseLabelOrExpressionStatement(); return true;
+    case TK_IDENT: return ParseLabelOrExpressionStatement();
     case TK_MUL:
     case TK_ADD:
-    case TK_SUB: ParseExpressionStatement(); return true;
+    case TK_SUB: return ParseExpressionStatement();
     default: return false;
     }
 }
@@ -167,11 +167,10 @@ void CScriptCompiler::ParseReturn() {
 
 // An identifier starts a label ("name:") or an expression statement; the
 // token after it tells which.
-void CScriptCompiler::ParseLabelOrExpressionStatement() {
+bool CScriptCompiler::ParseLabelOrExpressionStatement() {
     if (!m_lexer->MayBeFollowedByColon()) {
         m_reporter.SetLine(LexLine());  // the line the look-ahead would leave
-        ParseExpressionStatement();
-        return;
+        return ParseExpressionStatement();
     }
     const std::string name = Text();
     Advance();
@@ -184,19 +183,23 @@ void CScriptCompiler::ParseLabelOrExpressionStatement() {
         }
         List("%d : LocalLabel(%s):", LexLine(), name.c_str());
         Advance();
-        return;
+        return true;
     }
     m_lexer->ReturnToIdentifier(name);
     m_reporter.SetLine(LexLine());  // as Advance does before its token
-    ParseExpressionStatement();
+    return ParseExpressionStatement();
 }
 
-void CScriptCompiler::ParseExpressionStatement() {
+// False when the statement could not even start: at the deepest nesting
+// the expression is refused before any token is read, and the statement
+// list around it must end there rather than try the same token forever.
+bool CScriptCompiler::ParseExpressionStatement() {
     ExprArena::Scope expressionTree(m_nodes);
+    const bool room = m_nesting < kMaxNesting;
     ExprNode* expression = ParseExpression();
     if (!expression) {
         Report(msg::kExpressionBad);
-        return;
+        return room;
     }
     EmitValue(expression);
     Emit(SC_Pop);
@@ -206,6 +209,7 @@ void CScriptCompiler::ParseExpressionStatement() {
     } else {
         Report(msg::kStatementSemicolon);
     }
+    return true;
 }
 
 void CScriptCompiler::ParseIf() {

@@ -131,8 +131,8 @@ private:
     bool ParseBreak();
     void ParseSuspend();
     void ParseReturn();
-    void ParseLabelOrExpressionStatement();
-    void ParseExpressionStatement();
+    bool ParseLabelOrExpressionStatement();
+    bool ParseExpressionStatement();
     void ParseIf();
     void ParseLoop();
     void ParseWhile();

@@ -182,6 +182,21 @@ TEST_F(RobustnessTest, DeepNestingIsReportedNotOverflowed) {
     }
 }
 
+// A statement at the deepest nesting whose expression is refused for depth
+// has read no token: the statement lists around it end instead of trying
+// that token again forever (each kind of statement that starts with an
+// expression, behind more blocks than the limit).
+TEST_F(RobustnessTest, AStatementRefusedForDepthEndsItsBlock) {
+    const char* const kStatements[] = {"r;", "r = 1;", "-r;", "+r;", "*p;", "l: r;", "r++;"};
+    for (const char* statement : kStatements) {
+        SetUp();
+        const std::string source =
+            "function main() { int r; int *p; " + std::string(5000, '{') + statement + " }\nfunction f() { }";
+        EXPECT_GT(Compile(source), 0) << statement;
+        EXPECT_NE(std::string::npos, Errors().find("prog.txt(1) : ")) << statement;
+    }
+}
+
 TEST_F(RobustnessTest, MoreThanThirtyTwoNestedLoopsAreReported) {
     std::string body;
     for (int i = 0; i < 40; ++i) body += "loop { ";
