@@ -38,6 +38,44 @@ void DecodeFixedName(const uint8_t* field, char* out) {
     }
 }
 
+// Reads on from the file's current position, which is start, up to
+// fileSize, a few kilobytes at a time: the variable layout's index is a run
+// of small fields, each of which would otherwise be a read of its own.
+class IndexReader {
+public:
+    IndexReader(OrvHandle file, uint64_t start, uint64_t fileSize) : m_file(file), m_left(fileSize - start) {}
+
+    bool Read(void* out, uint32_t count) {
+        uint8_t* to = static_cast<uint8_t*>(out);
+        while (count > 0) {
+            if (m_at == m_end && !Fill()) return false;
+            const uint32_t n = count < m_end - m_at ? count : m_end - m_at;
+            memcpy(to, m_buffer + m_at, n);
+            m_at += n;
+            to += n;
+            count -= n;
+        }
+        return true;
+    }
+
+private:
+    bool Fill() {
+        if (m_left == 0) return false;
+        const uint32_t want = m_left < sizeof m_buffer ? (uint32_t)m_left : (uint32_t)sizeof m_buffer;
+        if (!ReadExactly(m_file, m_buffer, want)) return false;
+        m_left -= want;
+        m_at = 0;
+        m_end = want;
+        return true;
+    }
+
+    OrvHandle m_file;
+    uint64_t m_left;  // bytes of the file after the buffer
+    uint32_t m_at = 0;
+    uint32_t m_end = 0;
+    uint8_t m_buffer[4096];
+};
+
 // One pass over the archive: the header decides the layout; then every entry
 // is offered to visit(entry) in index order until it returns true.
 // Returns kFound when visit accepted an entry, kNotFound when none did.
@@ -73,13 +111,14 @@ int Scan(OrvHandle archive, Layout* layout, Visit visit) {
     uint32_t count = ReadLe32(header + 6);
     if (!Fits(kVariableHeaderSize, (uint64_t)count * kVariableMinEntrySize, fileSize)) return kUnrecognised;
     uint64_t position = kVariableHeaderSize;
+    IndexReader index(archive, position, fileSize);
     char name[kVariableMaxName];
     uint8_t numbers[8];
     for (uint32_t i = 0; i < count; ++i) {
         uint8_t length = 0;
-        if (!Fits(position, 1, fileSize) || !ReadExactly(archive, &length, 1)) return kUnrecognised;
+        if (!Fits(position, 1, fileSize) || !index.Read(&length, 1)) return kUnrecognised;
         if (!Fits(position + 1, (uint64_t)length + 8, fileSize)) return kUnrecognised;
-        if (!ReadExactly(archive, name, length) || !ReadExactly(archive, numbers, 8)) return kUnrecognised;
+        if (!index.Read(name, length) || !index.Read(numbers, 8)) return kUnrecognised;
         position += 1 + (uint64_t)length + 8;
         for (uint8_t k = 0; k < length; ++k) name[k] = (char)~(uint8_t)name[k];
         Entry entry{UpToZero(name, length), ReadLe32(numbers), ReadLe32(numbers + 4)};

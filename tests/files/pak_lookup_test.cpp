@@ -189,3 +189,29 @@ TEST_F(PakFileTest, IndexAndEntriesAreCheckedAgainstTheLength) {
         }
     }
 }
+
+// A variable-layout index is read in pieces of a few kilobytes: names and
+// numbers that straddle the end of a piece read the same as the others, and
+// an index cut short anywhere is still refused.
+TEST_F(PakFileTest, AnIndexLongerThanOneReadFindsEveryEntry) {
+    MakeDir("d");
+    std::vector<ArchiveEntry> entries;
+    for (int i = 0; i < 300; ++i) {
+        // Names of varying length so that field ends fall everywhere.
+        entries.push_back({"entry" + std::string(static_cast<size_t>(i % 37), 'x') + std::to_string(i) + ".bin",
+                           "data of " + std::to_string(i)});
+    }
+    const std::string archive = BuildArchive(Layout::kVariable, entries);
+    ASSERT_GT(archive.size(), 3u * 4096u);
+    WriteFile("d.pak", archive);
+    for (int i = 0; i < 300; ++i) {
+        CFile f;
+        const std::string request = "d\\" + entries[static_cast<size_t>(i)].name;
+        ASSERT_EQ(f.OpenRead(request.c_str(), false), 0) << request;
+        EXPECT_EQ(std::string((const char*)f.GetData(), f.GetSize()), "data of " + std::to_string(i)) << request;
+    }
+    // The index ends where the first entry's data begins; cut inside it.
+    WriteFile("d.pak", archive.substr(0, 4096 + 7));
+    CFile cut;
+    EXPECT_EQ(cut.OpenRead(("d\\" + entries.back().name).c_str(), false), 2);
+}
