@@ -16,7 +16,9 @@ void RemoveScratch() { nftw(ScratchDir().c_str(), RemoveOne, 8, FTW_DEPTH | FTW_
 }  // namespace
 
 const std::string& ScratchDir() {
-    static const std::string dir = [] {
+    // Never destroyed: RemoveScratch, registered while the name is made,
+    // runs after the destructors of statics made later, this one included.
+    static const std::string* const dir = [] {
         // Memory-backed /dev/shm first: a disk-backed /tmp makes each input's
         // write the slowest part of a run.
         const char* base = getenv("ORV_FUZZ_SCRATCH");
@@ -27,9 +29,9 @@ const std::string& ScratchDir() {
             abort();
         }
         atexit(RemoveScratch);
-        return pattern;
+        return new std::string(pattern);
     }();
-    return dir;
+    return *dir;
 }
 
 std::string ScratchPath(const char* name) { return ScratchDir() + "/" + name; }
