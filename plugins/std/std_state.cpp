@@ -1,0 +1,35 @@
+#include "std_state.h"
+
+#include "std_os.h"
+
+namespace orvstd {
+
+const char kWarningCaption[] = "WARNING";
+
+StdState& State() {
+    static StdState state;
+    return state;
+}
+
+void ResetState() {
+    StdState& state = State();
+    const WarningSink sink = state.sink;
+    state = StdState();
+    state.sink = sink;
+    Generator& shared = state.generators[kSharedGenerator];
+    shared.live = true;
+    shared.seed = ClockSeed();
+    shared.gen = SeededGen(shared.seed);
+}
+
+void Warn(const char* ns, const char* function, const char* text, bool separator) {
+    const std::string message = std::string(ns) + "::" + function + (separator ? " : " : "") + text;
+    StdState& state = State();
+    if (state.sink != nullptr) {
+        state.sink(kWarningCaption, message.c_str());
+        return;
+    }
+    ShowWarningBox(state.manager != nullptr ? state.manager->GetWindowHandle() : nullptr, message.c_str());
+}
+
+}  // namespace orvstd
