@@ -15,16 +15,19 @@
 #                seconds under Xvfb with screenshots in build/run/.
 #                GAME=dir plays another game source folder (main.orv) or
 #                game folder (main.ac); PROGRAM=file runs a program with
-#                orvc.exe run instead (examples/primes/main.orv, say)
+#                orvc.exe run instead (examples/primes/main.orv, say);
+#                WATCH=1 builds and restarts the game (GAME or the demo)
+#                each time one of its files is saved (scripts/watch.sh)
 #
 # JOBS sets the build and test parallelism (default: number of cores).
 
 JOBS ?= $(shell nproc)
 
-.PHONY: test host win32 threads deps run build-host build-win32 build-threads
+.PHONY: test host win32 threads deps run build-host build-win32 build-threads build-kit
 
 GAME ?=
 PROGRAM ?=
+WATCH ?=
 
 test: deps
 	@status=0; start=$$(date +%s); \
@@ -50,10 +53,14 @@ threads: deps build-threads
 deps:
 	scripts/deps.sh
 
-run: deps build-win32
+# Only what playing needs (the engine, the tools, the shipped plug-ins): the
+# "kit" target, not the test programs.
+run: deps build-kit
 ifneq ($(PROGRAM),)
 	@echo "make run: orvc.exe run $(PROGRAM) (Windows build, under Wine)"
 	@cmake/wine-run.sh build/win32/bin/orvc.exe run "$(PROGRAM)"
+else ifneq ($(WATCH),)
+	@BUILD=build/win32 OUT=build/run scripts/watch.sh "$(GAME)"
 else
 	@BUILD=build/win32 OUT=build/run examples/demo/play.sh "$(GAME)"
 endif
@@ -69,6 +76,10 @@ build-threads:
 build-win32:
 	cmake --preset win32
 	cmake --build --preset win32 -j$(JOBS)
+
+build-kit:
+	cmake --preset win32
+	cmake --build --preset win32 -j$(JOBS) --target kit
 
 # make fuzz FUZZ_SECONDS=N, make fuzz-replay: the loaders' fuzz harnesses.
 include fuzz/Makefile

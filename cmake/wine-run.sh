@@ -23,6 +23,13 @@
 #   ORV_WINE_TIMEOUT   seconds before the program is killed (default 600);
 #                      a killed program fails with exit code 124
 #   ORV_WINEDEBUG      WINEDEBUG for the program (default -all)
+#
+# The Windows programs write the console's code page, Shift-JIS (the
+# compiler's and the engine's messages are Japanese). Where the runner's
+# standard output or error is a terminal, that stream is converted to the
+# terminal's encoding (the caller's locale; UTF-8 where it names none);
+# redirected to a file or a pipe, it stays byte for byte as the program wrote
+# it.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -72,6 +79,9 @@ if [ -z "${WINEPREFIX:-}" ]; then
     || build=$(cd "$here/.." && pwd)/build/win32
   export WINEPREFIX=$build/wineprefix
 fi
+# The caller's terminal encoding, before the locale below replaces it.
+term_charset=$(locale charmap 2>/dev/null || true)
+case $term_charset in ''|ANSI_X3.4-1968|ASCII|POSIX) term_charset=UTF-8 ;; esac
 export WINEARCH=win64 WINELOADER=$WINE64 WINESERVER
 export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
 export WINEDEBUG=${ORV_WINEDEBUG:--all}
@@ -102,6 +112,22 @@ FONT_MAP=(
 # Runs a Wine command of the set-up with its output in the prefix's log. The
 # lock descriptor is closed for it: the wineserver it may start lives on and
 # would hold the lock for ever.
+# show FILE FD: the program's output to the runner's FD (1 or 2), in the
+# terminal's encoding where FD is a terminal, else as it is.
+show() {
+  if [ -t "$2" ] && [ -s "$1" ]; then
+    case $term_charset in
+      SHIFT_JIS|SJIS|CP932|WINDOWS-31J) ;;
+      *) if iconv -f CP932 -t "$term_charset" </dev/null >/dev/null 2>&1; then
+           # -c: a byte that is no Shift-JIS is left out, not the rest.
+           iconv -f CP932 -t "$term_charset" -c <"$1" >&"$2" 2>/dev/null || true
+           return 0
+         fi ;;
+    esac
+  fi
+  cat "$1" >&"$2"
+}
+
 setup_cmd() {
   "$@" >>"$WINEPREFIX.log" 2>&1 8>&- || {
     cat "$WINEPREFIX.log" >&2; die "prefix set-up step failed: $*"; }
@@ -155,8 +181,8 @@ case $mode in
     rc=0
     timeout --kill-after=10 "${ORV_WINE_TIMEOUT:-600}" "$WINE64" "$@" \
       </dev/null >"$out" 2>"$err" || rc=$?
-    cat "$out"
-    cat "$err" >&2
+    show "$out" 1
+    show "$err" 2
     if [ "$rc" -eq 124 ] || [ "$rc" -eq 137 ]; then
       echo "wine-run.sh: $1 did not end within ${ORV_WINE_TIMEOUT:-600} s and was killed" >&2
       rc=124

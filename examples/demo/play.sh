@@ -6,8 +6,8 @@
 #
 # GAME is a game source folder (with main.orv), built with "orvc build" into
 # $OUT/game; or a game folder ready to run (Orvane.exe and main.ac). Without
-# GAME the demo game examples/demo is built: its script, draw.orv from the
-# build and the pictures and sounds that make_assets.py makes, then the game.
+# GAME the demo game examples/demo is built: its script, the names files
+# (draw.orv, keys.orv, ...) from the build and the pictures and sounds that make_assets.py makes, then the game.
 #
 # With an X display ($DISPLAY) the game plays in a window until it ends.
 # Without one it runs under a private Xvfb for a few seconds: a screenshot of
@@ -48,7 +48,9 @@ if [ -z "$game" ]; then
   echo "make run: the demo game: script from examples/demo, pictures and sounds made into $src/data"
   rm -rf "$src"
   mkdir -p "$src"
-  cp "$repo"/examples/demo/*.orv "$build/bin/draw.orv" "$src/"
+  # The scripts, and the names files of the engine and its plug-ins
+  # (draw.orv, keys.orv, ...) that they import.
+  cp "$repo"/examples/demo/*.orv "$build"/bin/*.orv "$src/"
   python3 "$repo/examples/demo/make_assets.py" "$src/data"
   orvc_build "$src"
   game=$out/game
