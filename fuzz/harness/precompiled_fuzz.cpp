@@ -1,10 +1,14 @@
-// The precompiled program reader. Every refusal says why, and whatever it
-// accepts that the writer can express survives a round trip: encoding the
-// decoded program and decoding it again gives the same image and symbols.
-// Then the program runs as the engine starts one, in the machine's bounded
-// form: a few frames of at most kStepsPerFrame ops, code and data words only
-// inside the program and the stack, and no native function (its cells are
-// never bound here, and a bounded run calls none).
+// The precompiled program reader and loader's check. Every refusal says
+// why, and whatever the reader accepts that the writer can express survives a
+// round trip: encoding the decoded program and decoding it again gives the
+// same image and symbols. A program that passes the loader's check then runs
+// as the engine starts one, in the machine's bounded form (a few frames of at
+// most kStepsPerFrame ops, words read and written only inside the program and
+// the stack, no native function), twice per frame from the same state: once
+// with instructions combined into ops and once with one op per instruction.
+// Both must end the frame the same way and leave the same registers, the
+// same stack words at and above SP, the same program memory and the same
+// warnings.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -13,6 +17,7 @@
 #include <vector>
 
 #include "script/runtime/program_image.h"
+#include "script/runtime/program_verifier.h"
 #include "script/runtime/script_machine.h"
 
 namespace {
@@ -42,10 +47,81 @@ bool SameFunctions(const std::vector<ScriptFunctionEntry>& a, const std::vector<
 }
 
 const uint32_t kStepsPerFrame = 10000;
+// A combined op stands for at most this many instructions (and a split one
+// runs them one op each): the steps the machine without combining is given.
+const uint32_t kInstructionsPerOp = 16;
 const int kMaxFrames = 4;
 
-// The runs' warnings (stack faults, division by zero) are expected here.
-void IgnoreWarning(void*, const char*, const char*) {}
+// The runs' warnings (stack faults, division by zero) are expected here;
+// they are kept to compare the two ways of running.
+struct Warnings {
+    static void Collect(void* context, const char*, const char* text) {
+        static_cast<Warnings*>(context)->texts.push_back(text);
+    }
+    WarningSink Sink() { return WarningSink{&Collect, this}; }
+    std::vector<std::string> texts;
+};
+
+// What a run shows: its result, the registers, the program's memory and the
+// stack area (the words below SP are scratch and may differ).
+struct MachineState {
+    int result = 0;
+    uint32_t ip = 0, sp = 0, fp = 0, p = 0;
+    int r = 0;
+    std::vector<uint8_t> program;
+    std::vector<uint8_t> stack;
+    std::vector<std::string> warnings;
+};
+
+MachineState Capture(CScriptMachineImpl& machine, const ProgramImage& image, int result,
+                     const Warnings& warnings) {
+    MachineState state;
+    state.result = result;
+    state.ip = machine.IP();
+    state.sp = machine.SP();
+    state.fp = machine.FP();
+    state.p = machine.P();
+    state.r = machine.GetResult();
+    state.program.assign(image.Block(), image.Block() + image.TotalBytes());
+    const uint8_t* area = reinterpret_cast<const uint8_t*>(uintptr_t(machine.StackAreaLow()));
+    state.stack.assign(area, area + machine.StackAreaBytes());
+    state.warnings = warnings.texts;
+    return state;
+}
+
+void Restore(CScriptMachineImpl& machine, ProgramImage& image, const MachineState& state) {
+    machine.SetIP(reinterpret_cast<void*>(uintptr_t(state.ip)));
+    machine.SetRegisters(state.sp, state.fp, state.p);
+    if (!state.program.empty()) memcpy(image.Block(), state.program.data(), state.program.size());
+    memcpy(reinterpret_cast<void*>(uintptr_t(machine.StackAreaLow())), state.stack.data(), state.stack.size());
+}
+
+// The stack words at and above SP (all of them when SP is outside the area).
+std::vector<uint8_t> VisibleStack(const CScriptMachineImpl& machine, const MachineState& state) {
+    const uint32_t low = machine.StackAreaLow();
+    const uint32_t from = state.sp - low <= state.stack.size() ? state.sp - low : 0;
+    return std::vector<uint8_t>(state.stack.begin() + from, state.stack.end());
+}
+
+void Compare(const CScriptMachineImpl& machine, const MachineState& combined, const MachineState& plain) {
+    if (combined.result != plain.result) Fail("combined and plain runs end the frame differently");
+    // A memory fault stops a combined op before any of its instructions, a
+    // plain run at the one that faults: only the fault itself compares.
+    if (combined.result == CScriptMachineImpl::kRunMemoryFault) return;
+    if (combined.ip != plain.ip || combined.sp != plain.sp || combined.fp != plain.fp || combined.p != plain.p ||
+        combined.r != plain.r) {
+        Fail("combined and plain runs leave different registers");
+    }
+    if (combined.program != plain.program) Fail("combined and plain runs leave different program memory");
+    if (VisibleStack(machine, combined) != VisibleStack(machine, plain)) {
+        Fail("combined and plain runs leave different stack words");
+    }
+    if (combined.warnings != plain.warnings) Fail("combined and plain runs show different warnings");
+}
+
+bool SameCode(const ProgramImage& image, const MachineState& before) {
+    return image.CodeBytes() == 0 || memcmp(image.Block(), before.program.data(), image.CodeBytes()) == 0;
+}
 
 bool CanRoundTrip(const ProgramSymbols& symbols) {
     // The reader accepts top-level function entries and leaves refusing them
@@ -73,17 +149,32 @@ void CheckRoundTrip(const ProgramImage& image, const ProgramSymbols& symbols) {
     }
 }
 
-void RunBriefly(ProgramImage& image) {
-    CScriptMachineImpl machine(WarningSink{&IgnoreWarning, nullptr});
+void RunBothWays(ProgramImage& image) {
+    Warnings warnings;
+    CScriptMachineImpl machine(DecodedCode::kDefaultByteLimit, true, warnings.Sink());
     if (!machine.AllocateStack(CScriptMachineImpl::kDefaultStackBytes)) return;
-    machine.SetProgram(image.Block());
+    machine.SetProgramCode(image.Block(), image.CodeBytes());
     machine.PushBaseFrame();
     const uint32_t low = uint32_t(reinterpret_cast<uintptr_t>(image.Block()));
-    const ScriptRunLimits limits = {kStepsPerFrame, low, low + image.TotalBytes()};
-    int result = machine.RunBounded(limits);
-    for (int frame = 1; frame < kMaxFrames && (result == 1 || result == CScriptMachineImpl::kRunStepLimit);
-         ++frame) {
-        result = machine.RunBounded(limits);
+    for (int frame = 0; frame < kMaxFrames; ++frame) {
+        const MachineState before = Capture(machine, image, 0, warnings);
+        machine.SetCombine(true);
+        warnings.texts.clear();
+        const int combinedResult = machine.RunBounded({kStepsPerFrame, low, low + image.TotalBytes()});
+        // Stopped at any op, or code that changed under its decoded form:
+        // nothing to compare from here on.
+        if (combinedResult == CScriptMachineImpl::kRunStepLimit || !SameCode(image, before)) return;
+        const MachineState combined = Capture(machine, image, combinedResult, warnings);
+
+        Restore(machine, image, before);
+        machine.SetCombine(false);
+        warnings.texts.clear();
+        const int plainResult =
+            machine.RunBounded({kStepsPerFrame * kInstructionsPerOp, low, low + image.TotalBytes()});
+        if (!SameCode(image, before)) return;
+        if (plainResult == CScriptMachineImpl::kRunStepLimit) Fail("the plain run needs more steps than it can");
+        Compare(machine, combined, Capture(machine, image, plainResult, warnings));
+        if (combinedResult != 1) return;
     }
 }
 
@@ -98,6 +189,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     if (CanRoundTrip(symbols)) CheckRoundTrip(image, symbols);
-    RunBriefly(image);
+    if (!VerifyProgram(image, symbols, error)) {
+        if (error.empty()) Fail("refused by the check without a reason");
+        return 0;
+    }
+    RunBothWays(image);
     return 0;
 }

@@ -66,10 +66,20 @@ bool EndsRun(uint16_t kind) {
     }
 }
 
+// The code being decoded: the program base B, and where the code readable
+// from the instruction being decoded ends. A word that does not lie wholly
+// before the end reads as 0, which is no instruction: no shape matches it.
+struct CodeView {
+    uint32_t base;
+    uint32_t end;  // 0xFFFFFFFF: the code is not bounded
+
+    uint32_t Word(uint32_t at) const { return at <= end - 4 ? ::Word(at) : 0; }
+};
+
 // A value operand instruction at address at (opcode w): the leaf index of
 // its kind family (V, FM, PM, GM) and its generic form, the word at
 // base + offset. An immediate is its own operand word.
-int ValueOperand(uint32_t at, uint32_t w, uint32_t base, uint8_t* sel, uint32_t* offset) {
+int ValueOperand(uint32_t at, uint32_t w, const CodeView& code, uint8_t* sel, uint32_t* offset) {
     switch (w) {
     case SC_LoadV:
         *sel = kBaseAbsolute;
@@ -77,15 +87,15 @@ int ValueOperand(uint32_t at, uint32_t w, uint32_t base, uint8_t* sel, uint32_t*
         return 0;
     case SC_LoadFM:
         *sel = kBaseFP;
-        *offset = Word(at + 4);
+        *offset = code.Word(at + 4);
         return 1;
     case SC_LoadPM:
         *sel = kBaseP;
-        *offset = Word(at + 4);
+        *offset = code.Word(at + 4);
         return 2;
     case SC_LoadGM:
         *sel = kBaseAbsolute;
-        *offset = base + Word(at + 4);
+        *offset = code.base + code.Word(at + 4);
         return 3;
     default:
         return -1;
@@ -94,48 +104,44 @@ int ValueOperand(uint32_t at, uint32_t w, uint32_t base, uint8_t* sel, uint32_t*
 
 // An address operand instruction (SC_LoadG, SC_LoadF, SC_LoadP): the address
 // base + offset.
-bool AddressOperand(uint32_t at, uint32_t w, uint32_t base, uint8_t* sel, uint32_t* offset) {
+bool AddressOperand(uint32_t at, uint32_t w, const CodeView& code, uint8_t* sel, uint32_t* offset) {
     switch (w) {
     case SC_LoadG:
         *sel = kBaseAbsolute;
-        *offset = base + Word(at + 4);
+        *offset = code.base + code.Word(at + 4);
         return true;
     case SC_LoadF:
         *sel = kBaseFP;
-        *offset = Word(at + 4);
+        *offset = code.Word(at + 4);
         return true;
     case SC_LoadP:
         *sel = kBaseP;
-        *offset = Word(at + 4);
+        *offset = code.Word(at + 4);
         return true;
     default:
         return false;
     }
 }
 
-// The most bytes Combine reads from the address of the instruction it looks
-// at (an element address with its store, 40 bytes).
-constexpr uint32_t kMaxCombineBytes = 40;
-
 constexpr int kLeafLL = 4;  // the two-operand family in ORV_DECODED_LEAVES
 enum SetFamily { kSetSS = 0, kSetG = 1, kSetLL = 2 };
 
 // An assignment statement to a variable at address at (SC_LoadF, SC_LoadP or
 // SC_LoadG, SC_Store, SC_Pop): its address is base + offset.
-bool AssignmentTarget(uint32_t at, uint32_t base, uint8_t* sel, uint32_t* offset) {
-    const uint32_t w = Word(at);
+bool AssignmentTarget(uint32_t at, const CodeView& code, uint8_t* sel, uint32_t* offset) {
+    const uint32_t w = code.Word(at);
     if (w != SC_LoadF && w != SC_LoadP && w != SC_LoadG) return false;
-    if (Word(at + 8) != SC_Store || Word(at + 12) != SC_Pop) return false;
+    if (code.Word(at + 8) != SC_Store || code.Word(at + 12) != SC_Pop) return false;
     *sel = w == SC_LoadF ? kBaseFP : w == SC_LoadP ? kBaseP : kBaseAbsolute;
-    *offset = w == SC_LoadG ? base + Word(at + 4) : Word(at + 4);
+    *offset = w == SC_LoadG ? code.base + code.Word(at + 4) : code.Word(at + 4);
     return true;
 }
 
 // A two-operand instruction at address at whose result the statement after it
 // assigns to a variable.
-bool CombineSet(uint32_t at, int family, uint32_t base, DecodedOp* op) {
-    const int binary = BinaryIndex(Word(at));
-    if (binary < 0 || !AssignmentTarget(at + 4, base, &op->sc, &op->c)) return false;
+bool CombineSet(uint32_t at, int family, const CodeView& code, DecodedOp* op) {
+    const int binary = BinaryIndex(code.Word(at));
+    if (binary < 0 || !AssignmentTarget(at + 4, code, &op->sc, &op->c)) return false;
     op->kind = static_cast<uint16_t>(DK_Set_SS_Add + family * kBinaryCount + binary);
     op->rawEnd = at + 20;
     return true;
@@ -143,13 +149,13 @@ bool CombineSet(uint32_t at, int family, uint32_t base, DecodedOp* op) {
 
 // A two-operand instruction (or a comparison and SC_JZ) at address at after
 // value operands of family leaf: the kind, with rawEnd and target.
-bool CombineBinary(uint32_t at, int leaf, uint32_t base, DecodedOp* op) {
-    const uint32_t w = Word(at);
+bool CombineBinary(uint32_t at, int leaf, const CodeView& code, DecodedOp* op) {
+    const uint32_t w = code.Word(at);
     const int binary = BinaryIndex(w);
     if (binary < 0) return false;
-    if (IsCompare(w) && Word(at + 4) == SC_JZ) {
+    if (IsCompare(w) && code.Word(at + 4) == SC_JZ) {
         op->kind = static_cast<uint16_t>(DK_V_JZ_CmpE + leaf * kCompareCount + (binary - 8));
-        op->target = base + Word(at + 8);
+        op->target = code.base + code.Word(at + 8);
         op->rawEnd = at + 12;
         return true;
     }
@@ -160,61 +166,61 @@ bool CombineBinary(uint32_t at, int leaf, uint32_t base, DecodedOp* op) {
 
 // An element address at address at: base operand (already read), index value
 // operand, SC_LoadV size, SC_Mul, SC_Add, and what uses the address.
-bool CombineIndex(uint32_t at, bool pointer, uint32_t base, DecodedOp* op) {
-    const uint32_t w2 = Word(at + 8);
-    if (ValueOperand(at + 8, w2, base, &op->sb, &op->b) < 0) return false;
-    if (Word(at + 16) != SC_LoadV || Word(at + 24) != SC_Mul || Word(at + 28) != SC_Add) return false;
-    op->c = Word(at + 20);
-    const uint32_t w6 = Word(at + 32);
-    const int variant = w6 == SC_Ref ? 1 : (w6 == SC_Store && Word(at + 36) == SC_Pop) ? 2 : 0;
+bool CombineIndex(uint32_t at, bool pointer, const CodeView& code, DecodedOp* op) {
+    const uint32_t w2 = code.Word(at + 8);
+    if (ValueOperand(at + 8, w2, code, &op->sb, &op->b) < 0) return false;
+    if (code.Word(at + 16) != SC_LoadV || code.Word(at + 24) != SC_Mul || code.Word(at + 28) != SC_Add) return false;
+    op->c = code.Word(at + 20);
+    const uint32_t w6 = code.Word(at + 32);
+    const int variant = w6 == SC_Ref ? 1 : (w6 == SC_Store && code.Word(at + 36) == SC_Pop) ? 2 : 0;
     op->kind = static_cast<uint16_t>((pointer ? DK_IndexV : DK_IndexA) + variant);
     op->rawEnd = at + (variant == 0 ? 32 : variant == 1 ? 36 : 40);
     return true;
 }
 
 // One of the combined shapes at address (opcode w), or false.
-bool Combine(uint32_t at, uint32_t w, uint32_t base, DecodedOp* op) {
+bool Combine(uint32_t at, uint32_t w, const CodeView& code, DecodedOp* op) {
     uint8_t sel;
     uint32_t offset;
-    const int leaf = ValueOperand(at, w, base, &sel, &offset);
+    const int leaf = ValueOperand(at, w, code, &sel, &offset);
     if (leaf >= 0) {
         op->sa = sel;
         op->a = offset;
-        if (CombineIndex(at, true, base, op)) return true;  // through a pointer
+        if (CombineIndex(at, true, code, op)) return true;  // through a pointer
         // Two value operands and what combines them, or just the two.
-        const uint32_t w2 = Word(at + 8);
-        if (ValueOperand(at + 8, w2, base, &op->sb, &op->b) >= 0) {
-            if (CombineSet(at + 16, kSetLL, base, op) || CombineBinary(at + 16, kLeafLL, base, op)) return true;
+        const uint32_t w2 = code.Word(at + 8);
+        if (ValueOperand(at + 8, w2, code, &op->sb, &op->b) >= 0) {
+            if (CombineSet(at + 16, kSetLL, code, op) || CombineBinary(at + 16, kLeafLL, code, op)) return true;
             op->kind = DK_PushLL;
             op->rawEnd = at + 16;
             return true;
         }
-        if (CombineSet(at + 8, kSetG, base, op)) return true;
+        if (CombineSet(at + 8, kSetG, code, op)) return true;
         // return value;
-        if (w2 == SC_SUBFP && Word(at + 16) == SC_RETNUM) {
+        if (w2 == SC_SUBFP && code.Word(at + 16) == SC_RETNUM) {
             op->kind = DK_Return;
-            op->c = Word(at + 12);
+            op->c = code.Word(at + 12);
             op->rawEnd = at + 20;
             return true;
         }
         // One value operand with the instruction that uses it.
-        op->a = w == SC_LoadGM ? offset : Word(at + 4);
-        return CombineBinary(at + 8, leaf, base, op);
+        op->a = w == SC_LoadGM ? offset : code.Word(at + 4);
+        return CombineBinary(at + 8, leaf, code, op);
     }
-    if (AddressOperand(at, w, base, &sel, &offset)) {
+    if (AddressOperand(at, w, code, &sel, &offset)) {
         op->sa = sel;
         op->a = offset;
-        if (CombineIndex(at, false, base, op)) return true;
+        if (CombineIndex(at, false, code, op)) return true;
         // An assignment or increment statement.
         const int x = w == SC_LoadF ? 0 : w == SC_LoadP ? 1 : 2;
-        const uint32_t w2 = Word(at + 8);
+        const uint32_t w2 = code.Word(at + 8);
         if (w2 == SC_Store) {
-            const bool pop = Word(at + 12) == SC_Pop;
+            const bool pop = code.Word(at + 12) == SC_Pop;
             op->kind = static_cast<uint16_t>((pop ? DK_StoreF_Pop : DK_StoreF) + x);
             op->rawEnd = at + (pop ? 16 : 12);
             return true;
         }
-        if ((w2 == SC_Inc || w2 == SC_Dec) && Word(at + 12) == SC_Pop) {
+        if ((w2 == SC_Inc || w2 == SC_Dec) && code.Word(at + 12) == SC_Pop) {
             op->kind = static_cast<uint16_t>(DK_IncF + x);
             op->b = w2 == SC_Inc ? 1u : 0xFFFFFFFFu;
             op->rawEnd = at + 16;
@@ -224,23 +230,23 @@ bool Combine(uint32_t at, uint32_t w, uint32_t base, DecodedOp* op) {
     }
     switch (w) {
     case SC_Store:  // an assignment statement through an address
-        if (Word(at + 4) != SC_Pop) return false;
+        if (code.Word(at + 4) != SC_Pop) return false;
         op->kind = DK_Store_Pop;
         op->rawEnd = at + 8;
         return true;
     case SC_SUBFP: {  // a return
-        const uint32_t w2 = Word(at + 8);
+        const uint32_t w2 = code.Word(at + 8);
         if (w2 != SC_RET && w2 != SC_RETNUM) return false;
         op->kind = w2 == SC_RET ? DK_SUBFP_RET : DK_SUBFP_RETNUM;
-        op->a = Word(at + 4);
+        op->a = code.Word(at + 4);
         op->rawEnd = at + 12;
         return true;
     }
     default:
-        if (CombineSet(at, kSetSS, base, op)) return true;
-        if (IsCompare(w) && Word(at + 4) == SC_JZ) {  // the condition of an if or a loop
+        if (CombineSet(at, kSetSS, code, op)) return true;
+        if (IsCompare(w) && code.Word(at + 4) == SC_JZ) {  // the condition of an if or a loop
             op->kind = static_cast<uint16_t>(DK_JZ_CmpE + (w - SC_CmpE));
-            op->target = base + Word(at + 8);
+            op->target = code.base + code.Word(at + 8);
             op->rawEnd = at + 12;
             return true;
         }
@@ -249,7 +255,7 @@ bool Combine(uint32_t at, uint32_t w, uint32_t base, DecodedOp* op) {
 }
 
 // The instruction at address as one op of its own.
-void DecodePlain(uint32_t at, uint32_t w, uint32_t base, DecodedOp* op) {
+void DecodePlain(uint32_t at, uint32_t w, const CodeView& code, DecodedOp* op) {
     if (w < kScriptOpcodeFirst || w > kScriptOpcodeLast) {
         op->kind = DK_Invalid;
         op->rawEnd = at + 4;
@@ -259,17 +265,17 @@ void DecodePlain(uint32_t at, uint32_t w, uint32_t base, DecodedOp* op) {
     op->rawEnd = at + GetInstructionBytes(w);
     switch (w) {
     case SC_Call:  // the operands are read from the words on every call
-        op->a = Word(at + 8);
-        op->target = base + op->a;
+        op->a = code.Word(at + 8);
+        op->target = code.base + op->a;
         break;
     case SC_CallUF:
-        op->a = base + Word(at + 4);  // the NativeCell
-        op->b = Word(at + 8);         // argument count
-        op->c = Word(at + 12);        // bytes of the arguments
+        op->a = code.base + code.Word(at + 4);  // the NativeCell
+        op->b = code.Word(at + 8);         // argument count
+        op->c = code.Word(at + 12);        // bytes of the arguments
         break;
     case SC_LoadG:
     case SC_LoadGM:
-        op->a = base + Word(at + 4);
+        op->a = code.base + code.Word(at + 4);
         break;
     case SC_LoadF:
     case SC_LoadFM:
@@ -278,12 +284,12 @@ void DecodePlain(uint32_t at, uint32_t w, uint32_t base, DecodedOp* op) {
     case SC_LoadV:
     case SC_SUBFP:
     case SC_AddFP:
-        op->a = Word(at + 4);
+        op->a = code.Word(at + 4);
         break;
     case SC_JMP:
     case SC_JNZ:
     case SC_JZ:
-        op->target = base + Word(at + 4);
+        op->target = code.base + code.Word(at + 4);
         break;
     default:
         break;
@@ -404,30 +410,45 @@ DecodedOp* DecodedCode::DecodeRun(uint32_t address, uint32_t base, const void* c
 }
 
 void DecodedCode::DecodeOne(uint32_t at, uint32_t base, bool combine, DecodedOp* op) const {
+    uint32_t end = 0xFFFFFFFFu;
     if (m_windowHigh != 0) {
-        // Only whole instructions inside the window; combined shapes only
-        // where every word Combine may look at is inside.
-        const uint32_t left = at >= m_windowLow && at < m_windowHigh ? m_windowHigh - at : 0;
+        // Only whole instructions inside one of the window's ranges; no word
+        // past the end of that range is read.
+        const uint32_t left = at >= m_windowLow && at < m_windowHigh     ? m_windowHigh - at
+                              : at >= m_window2Low && at < m_window2High ? m_window2High - at
+                                                                         : 0;
         const uint32_t w = left >= 4 ? Word(at) : 0;
         if (left < 4 || w < kScriptOpcodeFirst || w > kScriptOpcodeLast || GetInstructionBytes(w) > left) {
             op->kind = DK_Invalid;
             op->rawEnd = at + 4;
             return;
         }
-        combine = combine && left >= kMaxCombineBytes;
+        end = at + left;
     }
-    const uint32_t w = Word(at);
-    if (!combine || !Combine(at, w, base, op)) {
+    const CodeView code{base, end};
+    const uint32_t w = code.Word(at);
+    // A combined shape only when every instruction it covers is inside.
+    if (!combine || !Combine(at, w, code, op) || op->rawEnd - at > end - at) {
         op->a = op->b = op->c = 0;
         op->sa = op->sb = op->sc = 0;
-        DecodePlain(at, w, base, op);
+        DecodePlain(at, w, code, op);
     }
 }
 
-void DecodedCode::SetWindow(uint32_t low, uint32_t high) {
-    if (low == m_windowLow && high == m_windowHigh) return;
+void DecodedCode::SetWindow(uint32_t low, uint32_t high, uint32_t low2, uint32_t high2) {
+    if (high <= low) low = high = 0;
+    if (high == 0 || high2 <= low2) low2 = high2 = 0;
+    if (low == m_windowLow && high == m_windowHigh && low2 == m_window2Low && high2 == m_window2High) return;
     m_windowLow = low;
     m_windowHigh = high;
+    m_window2Low = low2;
+    m_window2High = high2;
+    Clear();
+}
+
+void DecodedCode::SetCombine(bool combine) {
+    if (combine == m_combine) return;
+    m_combine = combine;
     Clear();
 }
 

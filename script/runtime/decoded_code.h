@@ -18,8 +18,11 @@
 // the machine shows outside (IP, SP, FP, P, the stack words at and above SP):
 // ops carry the addresses of the instructions they cover. Decoding is lazy: a
 // run ends after any instruction that may not fall through (jumps, calls,
-// returns, suspends), and what follows it is decoded when it first runs, so
-// the decoder never reads past code that the machine is about to reach.
+// returns, suspends), and what follows it is decoded when it first runs.
+// Where the code lies is given as a window (SetWindow): the decoder reads
+// nothing outside it, and code reached outside it (a jump, call or return to
+// a wrong address, code that runs off its end) decodes as an invalid
+// instruction, which the machine reports instead of running.
 //
 // The decoded form stays valid while the code does not change: it is
 // forgotten when a program is set. The one piece of code that does change,
@@ -174,11 +177,16 @@ public:
     // memory.
     DecodedOp* Split(const DecodedOp& combined, uint32_t base, const void* const* handlers);
 
-    // Restricts decoding to the code inside [low, high): an instruction that
-    // does not lie wholly inside decodes as an invalid one, and no word
-    // outside is read. low = high = 0 (the default) lets code be anywhere.
-    // A changed window forgets every op.
-    void SetWindow(uint32_t low, uint32_t high);
+    // Restricts decoding to the code inside [low, high) and [low2, high2):
+    // an instruction that does not lie wholly inside one of them decodes as
+    // an invalid one, and no word outside is read. low = high = 0 (the
+    // default) lets code be anywhere. A changed window forgets every op.
+    void SetWindow(uint32_t low, uint32_t high, uint32_t low2 = 0, uint32_t high2 = 0);
+
+    // Whether instructions are combined into ops (the constructor's combine);
+    // a change forgets every op.
+    void SetCombine(bool combine);
+    bool Combining() const { return m_combine; }
 
     // True while a run of the machine is on these ops.
     bool Running() const { return m_runDepth > 0; }
@@ -228,6 +236,8 @@ private:
     bool m_combine;
     uint32_t m_windowLow = 0;
     uint32_t m_windowHigh = 0;  // 0: no window
+    uint32_t m_window2Low = 0;
+    uint32_t m_window2High = 0;  // 0: no second range
     uint32_t m_generation = 0;
     int m_runDepth = 0;
 };

@@ -1,12 +1,14 @@
 #include "script/runtime/script_engine.h"
 
 #include "script/runtime/instruction_set.h"
+#include "script/runtime/program_verifier.h"
 #include "script/runtime/runtime_log.h"
 #include "script/runtime/runtime_messages.h"
 
 CScriptEngineImpl::CScriptEngineImpl(ScriptCompileFn compiler, WarningSink warnings)
     : m_compiler(compiler), m_machine(warnings), m_stub{SC_Call, 8, 0, SC_Pop, SC_LoadV, 0, SC_RET} {
     m_machine.AllocateStack(CScriptMachineImpl::kDefaultStackBytes);
+    m_machine.SetHostCode(m_stub, sizeof m_stub);
 }
 
 CScriptEngineImpl::~CScriptEngineImpl() { Unload(); }
@@ -41,7 +43,7 @@ std::vector<ScriptFunctionEntry> CScriptEngineImpl::ScriptFunctions() const {
 // ---- Program ------------------------------------------------------------------
 
 void CScriptEngineImpl::StartProgram() {
-    m_machine.SetProgram(m_image.Block());
+    m_machine.SetProgramCode(m_image.Block(), m_image.CodeBytes());
     m_machine.PushBaseFrame();
 }
 
@@ -58,7 +60,8 @@ int CScriptEngineImpl::Load(const char* file) {
     ProgramImage image;
     ProgramSymbols symbols;
     std::string error;  // English details, for the tools that print them
-    const int read = ReadPrecompiledFile(file, image, symbols, error);
+    int read = ReadPrecompiledFile(file, image, symbols, error);
+    if (read == 0 && !VerifyProgram(image, symbols, error)) read = kProgramFileDamaged;
     if (read != 0) {
         // A file that is not there is the caller's to report; one that is
         // there but unusable is named in the log.

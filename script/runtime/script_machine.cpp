@@ -131,7 +131,19 @@ int CScriptMachineImpl::PopN(int count) {
 // A new program: the code decoded so far may have been another program's.
 void CScriptMachineImpl::SetProgram(void* image) {
     m_base = m_ip = ToAddress(image);
+    m_codeLow = m_codeHigh = 0;
     m_code.Clear();
+}
+
+void CScriptMachineImpl::SetProgramCode(void* image, uint32_t codeBytes) {
+    SetProgram(image);
+    m_codeLow = m_base;
+    m_codeHigh = m_base + codeBytes;
+}
+
+void CScriptMachineImpl::SetHostCode(const void* code, uint32_t bytes) {
+    m_hostLow = ToAddress(code);
+    m_hostHigh = m_hostLow + bytes;
 }
 
 int CScriptMachineImpl::GetResult() { return AsInt(m_r); }
@@ -888,10 +900,10 @@ finish:
 int CScriptMachineImpl::Run() {
     // Ops decoded by a bounded run carry that run's handlers.
     if (__builtin_expect(m_codeBounded, 0)) {
-        m_code.SetWindow(0, 0);
         m_code.Clear();
         m_codeBounded = false;
     }
+    m_code.SetWindow(m_codeLow, m_codeHigh, m_hostLow, m_hostHigh);
     return RunOps<false>(nullptr);
 }
 
@@ -905,6 +917,11 @@ int CScriptMachineImpl::RunBounded(const ScriptRunLimits& limits) {
         m_code.Clear();
         m_codeBounded = true;
     }
-    m_code.SetWindow(limits.low, limits.high);
+    // Code only where the program's code is, when that is known.
+    if (m_codeHigh != 0) {
+        m_code.SetWindow(m_codeLow, m_codeHigh, m_hostLow, m_hostHigh);
+    } else {
+        m_code.SetWindow(limits.low, limits.high);
+    }
     return RunOps<true>(&limits);
 }

@@ -56,7 +56,7 @@ public:
     int Run() override;
     // Runs like Run, for programs that cannot be trusted (the precompiled
     // file fuzzer): at most limits.steps ops, code decoded only inside the
-    // program's memory, every word the program reads or writes checked to
+    // program's code (SetProgramCode) or else its memory, every word the program reads or writes checked to
     // lie in that memory or the stack, and no native function called. Faults
     // show the same warnings as in Run. A machine alternating between Run
     // and RunBounded decodes the code again at each change.
@@ -69,8 +69,23 @@ public:
     void PushArray(const int* words, int count) override;
     void Pop() override;
     int PopN(int count) override;
+    // Sets no limit on where code may run (the machine runs whatever IP
+    // points at); SetProgramCode sets one.
     void SetProgram(void* image) override;
     int GetResult() override;
+
+    // SetProgram, and from then on the machine runs only the program's code,
+    // [image, image + codeBytes), and the host code (SetHostCode): a jump,
+    // call or return elsewhere, or code that runs off its end, is reported
+    // as an invalid instruction and ends the run.
+    void SetProgramCode(void* image, uint32_t codeBytes);
+    // Code of the host's own that runs on the machine besides the program's
+    // (the engine's host call stub).
+    void SetHostCode(const void* code, uint32_t bytes);
+
+    // Whether instructions are combined into ops (the constructor's
+    // combine): the fuzz harness runs a program both ways on one machine.
+    void SetCombine(bool combine) { m_code.SetCombine(combine); }
 
     // Registers as script words (addresses), for the engine, tools and tests.
     uint32_t Base() const { return m_base; }
@@ -82,6 +97,10 @@ public:
     uint32_t FP() const { return m_fp; }
     uint32_t P() const { return m_p; }
     void SetRegisters(uint32_t sp, uint32_t fp, uint32_t p);
+    // The stack block with the guard bytes on both sides: besides the
+    // program's memory, the only words a bounded run reads or writes.
+    uint32_t StackAreaLow() const { return m_stackBottom - kGuardBytes; }
+    uint32_t StackAreaBytes() const { return m_stackSize + 2 * kGuardBytes; }
 
     // The sink of this machine's warnings, and of the host calls and native
     // functions run on it.
@@ -120,6 +139,11 @@ private:
     DecodedCode m_code;
     // m_code holds the ops of RunBounded (their handlers are its own).
     bool m_codeBounded = false;
+    // Where code may run (SetProgramCode, SetHostCode); high 0: anywhere.
+    uint32_t m_codeLow = 0;
+    uint32_t m_codeHigh = 0;
+    uint32_t m_hostLow = 0;
+    uint32_t m_hostHigh = 0;
 
     WarningSink m_warnings;
 };
