@@ -65,7 +65,7 @@ extern const char kPrefixOperandBad[];
 extern const char kAddressOfConstant[];
 extern const char kMissingCloseParen[];
 extern const char kUndefinedVariable[];         // before the name
-extern const char kBadUserFunctionSpec[];
+extern const char kMalformedNativeCall[];
 extern const char kNamespaceCalledAsFunction[]; // after a quote and the key
 extern const char kIndexBaseNotArray[];
 extern const char kIndexNotInteger[];

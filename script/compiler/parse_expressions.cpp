@@ -326,7 +326,7 @@ ExprNode* CScriptCompiler::ParseNativeCall(const std::string& first) {
             continue;
         }
         if (Tok() != TK_IDENT) {
-            Report(msg::kBadUserFunctionSpec);
+            Report(msg::kMalformedNativeCall);
             break;
         }
         path.push_back(Text());
@@ -336,14 +336,14 @@ ExprNode* CScriptCompiler::ParseNativeCall(const std::string& first) {
     Advance();  // "(" or the token in its place
     int cell = 0;
     if (path.size() < 2) {
-        Report(msg::kBadUserFunctionSpec);
+        Report(msg::kMalformedNativeCall);
     } else {
         cell = m_builder.ResolveNative(path);
         if (cell == -1) {
             Report("\"" + key + msg::kNamespaceCalledAsFunction);
             cell = 0;
         } else if (cell < 0) {
-            Report(msg::kBadUserFunctionSpec);
+            Report(msg::kMalformedNativeCall);
             cell = 0;
         }
     }
