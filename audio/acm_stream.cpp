@@ -64,10 +64,17 @@ int CACMStream::Open(const char* path) {
     m_dataOffset = data.dataOffset;
     m_dataSize = data.available;
 
-    m_format = MakePcm16Format(source->channels, source->samplesPerSec);
-    if (source->blockAlign == 0 || m_format.avgBytesPerSec == 0 || !acm::CanConvert(source, m_format)) {
-        return Fail(kNoDriver, audio_messages::kAcmNoDriver);
+    // Nothing the device cannot play, nor a source with fields that make no
+    // sense, is shown to the ACM: its drivers trust them. PCM is not
+    // converted either (the PCM decoder has refused it when it gets here).
+    const FormatFault fault = CheckCompressedSource(*source);
+    if (!fault.IsFine()) {
+        DebugLog().Printf(audio_messages::kAcmBadFormat, fault.field, fault.value);
+        Close();
+        return kNoDriver;
     }
+    m_format = MakePcm16Format(source->channels, source->samplesPerSec);
+    if (!acm::CanConvert(source, m_format)) return Fail(kNoDriver, audio_messages::kAcmNoDriver);
     m_converter = acm::Open(source, m_format);
     if (m_converter == nullptr) return Fail(kStreamOpenFailed, audio_messages::kAcmStreamOpenFailed);
 

@@ -11,6 +11,7 @@ const char kWaveNoFmtChunk[] = "CWaveStream : fmt Chunkが見つかりません"
 const char kWaveNotPcm[] = "CWaveStream : PCM Wave フォーマットではありません";
 const char kWaveNoDataChunk[] = "CWaveStream : data Chunkが見つかりません";
 const char kWaveDataTruncated[] = "CWaveStream : %s data Chunkが途中で切れています";
+const char kWaveBadFormat[] = "CWaveStream : 再生できないフォーマットです (%s = %u)";
 
 const char kAcmNotFound[] = "CACMStream : %sファイルが見つかりません";
 const char kAcmOpenFailed[] = "CACMStream : mmioOpenに失敗";
@@ -18,6 +19,7 @@ const char kAcmNoWaveChunk[] = "CACMStream : WAVE Chunkが見つかりません"
 const char kAcmNoFmtChunk[] = "CACMStream : fmt Chunkが見つかりません";
 const char kAcmNoDataChunk[] = "CACMStream : data Chunkが見つかりません";
 const char kAcmDataTruncated[] = "CACMStream : %s data Chunkが途中で切れています";
+const char kAcmBadFormat[] = "CACMStream : 変換できないフォーマットです (%s = %u)";
 const char kAcmNoDriver[] = "CACMStream : ACMドライバを使って変換する事ができません";
 const char kAcmStreamOpenFailed[] = "CACMStream : acmStreamOpenに失敗";
 const char kAcmStreamSizeFailed[] = "CACMStream : acmStreamSizeに失敗";
@@ -26,6 +28,8 @@ const char kAcmConvertFailed[] = "CACMStream : acmStreamConvertに失敗";
 
 const char kOggNotFound[] = "COggVorbisStream : %sファイルが見つかりません";
 const char kOggInfoFailed[] = "COggVorbisStream : ov_infoに失敗";
+const char kOggBadFormat[] = "COggVorbisStream : 再生できないフォーマットです (%s = %u)";
+const char kOggSetupFailed[] = "COggVorbisStream : vorbis_synthesis_initに失敗";
 const char kOggSeekFailed[] = "COggVorbisStream : ov_pcm_seekに失敗";
 
 const char kDsCreateFailed[] = "CDirectSound : CreateInstanceに失敗";
@@ -48,12 +52,15 @@ const char kStaticLockFailed[] = "CWaveStaticSound : Lockに失敗";
 const char kStaticReadFailed[] = "CWaveStaticSound : サウンドデータの読み込みに失敗";
 const char kStaticUnlockFailed[] = "CWaveStaticSound : Unlockに失敗";
 const char kStaticRestoreFailed[] = "CWaveStaticSound : Restoreに失敗";
+const char kStaticBadFormat[] = "CWaveStaticSound : 再生できないフォーマットです (%s = %u)";
+const char kStaticTooLong[] = "CWaveStaticSound : サウンドデータが大きすぎます (%u バイト)";
 
 const char kStreamCreateFailed[] = "CWaveStreamSound : バッファの作成に失敗";
 const char kStreamPlayLockFailed[] = "CWaveStream : Lockに失敗しました";
 const char kStreamPlayReadFailed[] = "CWaveStream : サウンドデータ読み込みに失敗しました";
 const char kStreamPlayUnlockFailed[] = "CWaveStream : Unlockに失敗しました";
 const char kStreamRestoreFailed[] = "CWaveStreamSound : 復帰に失敗しました";
+const char kStreamBadFormat[] = "CWaveStreamSound : 再生できないフォーマットです (%s = %u)";
 const char kStreamRefillReadFailed[] = "CWaveStream : サウンドデータ読み込みに失敗";
 const char kStreamRefillLockFailed[] = "CWaveStreamSound : Lockに失敗しました";
 const char kStreamRefillUnlockFailed[] = "CWaveStreamSound : Unlockに失敗しました";

@@ -12,6 +12,9 @@ extern const char kWaveNoFmtChunk[];
 extern const char kWaveNotPcm[];
 extern const char kWaveNoDataChunk[];
 extern const char kWaveDataTruncated[];
+// Formats refused before they reach the device: %s names the field, %u is
+// its value.
+extern const char kWaveBadFormat[];
 
 // CACMStream (compressed WAVE through the Audio Compression Manager).
 extern const char kAcmNotFound[];
@@ -20,6 +23,7 @@ extern const char kAcmNoWaveChunk[];
 extern const char kAcmNoFmtChunk[];
 extern const char kAcmNoDataChunk[];
 extern const char kAcmDataTruncated[];
+extern const char kAcmBadFormat[];
 extern const char kAcmNoDriver[];
 extern const char kAcmStreamOpenFailed[];
 extern const char kAcmStreamSizeFailed[];
@@ -29,6 +33,8 @@ extern const char kAcmConvertFailed[];
 // COggVorbisStream.
 extern const char kOggNotFound[];
 extern const char kOggInfoFailed[];
+extern const char kOggBadFormat[];
+extern const char kOggSetupFailed[];
 extern const char kOggSeekFailed[];
 
 // CDirectSound.
@@ -55,6 +61,8 @@ extern const char kStaticLockFailed[];
 extern const char kStaticReadFailed[];
 extern const char kStaticUnlockFailed[];
 extern const char kStaticRestoreFailed[];
+extern const char kStaticBadFormat[];
+extern const char kStaticTooLong[];
 
 // CWaveStreamSound.
 extern const char kStreamCreateFailed[];
@@ -62,6 +70,7 @@ extern const char kStreamPlayLockFailed[];
 extern const char kStreamPlayReadFailed[];
 extern const char kStreamPlayUnlockFailed[];
 extern const char kStreamRestoreFailed[];
+extern const char kStreamBadFormat[];
 extern const char kStreamRefillReadFailed[];
 extern const char kStreamRefillLockFailed[];
 extern const char kStreamRefillUnlockFailed[];

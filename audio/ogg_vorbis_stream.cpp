@@ -61,23 +61,59 @@ int COggVorbisStream::Open(const char* path) {
         return kNotVorbis;
     }
     m_info = ov_info(&m_vorbis, -1);
-    ogg_int64_t samples = ov_pcm_total(&m_vorbis, -1);
-    if (m_info == nullptr || m_info->channels <= 0 || m_info->channels > 255 || m_info->rate <= 0) {
-        ov_clear(&m_vorbis);
-        m_info = nullptr;
-        DebugLog().WriteLine(audio_messages::kOggInfoFailed);
-        return kNoInfo;
+    if (m_info == nullptr) return Refuse(kNoInfo, audio_messages::kOggInfoFailed);
+    // Every link is checked: the stream plays on into the next one.
+    for (int link = 0; link < ov_streams(&m_vorbis); ++link) {
+        const vorbis_info* info = ov_info(&m_vorbis, link);
+        if (info == nullptr) return Refuse(kNoInfo, audio_messages::kOggInfoFailed);
+        const FormatFault fault = CheckChannelsAndRate(info->channels, info->rate);
+        if (!fault.IsFine()) {
+            DebugLog().Printf(audio_messages::kOggBadFormat, fault.field, fault.value);
+            return Refuse(kNoInfo, nullptr);
+        }
     }
+    if (!PrepareDecoding()) return Refuse(kNoInfo, audio_messages::kOggSetupFailed);
     m_format = MakePcm16Format((uint16_t)m_info->channels, (uint32_t)m_info->rate);
     // A stream without a known length (or an empty one) still opens; it just
-    // delivers nothing.
+    // delivers nothing. A length beyond what the data can hold is a damaged
+    // granule position and is cut to that.
+    ogg_int64_t samples = ov_pcm_total(&m_vorbis, -1);
     if (samples < 0) samples = 0;
+    const ogg_int64_t most = MostSamples();
+    if (samples > most) samples = most;
     ogg_int64_t bytes = samples * m_format.blockAlign;
     m_totalBytes = bytes > 0xFFFFFFFFll ? 0xFFFFFFFFu : (OrvDword)bytes;
     // The open flag is the sample count; an empty stream counts as one
     // sample so that it reads as open.
     m_totalSamples = samples > 0 ? samples : 1;
     return 0;
+}
+
+int COggVorbisStream::Refuse(int code, const char* message) {
+    ov_clear(&m_vorbis);
+    m_vorbis = OggVorbis_File();
+    m_file.Close();
+    m_info = nullptr;
+    if (message != nullptr) DebugLog().WriteLine(message);
+    return code;
+}
+
+bool COggVorbisStream::PrepareDecoding() {
+    for (int link = 0; link < ov_streams(&m_vorbis); ++link) {
+        vorbis_dsp_state dsp;
+        if (vorbis_synthesis_init(&dsp, ov_info(&m_vorbis, link)) != 0) return false;
+        vorbis_dsp_clear(&dsp);
+    }
+    return true;
+}
+
+ogg_int64_t COggVorbisStream::MostSamples() {
+    long longBlock = 0;
+    for (int link = 0; link < ov_streams(&m_vorbis); ++link) {
+        const long block = vorbis_info_blocksize(ov_info(&m_vorbis, link), 1);
+        if (block > longBlock) longBlock = block;
+    }
+    return (ogg_int64_t)m_file.GetSize() * (longBlock / 2);
 }
 
 void COggVorbisStream::Close() {

@@ -32,6 +32,19 @@ private:
     static int CloseCallback(void* source);
     static long TellCallback(void* source);
 
+    // Clears vorbisfile after a failed open, logs message (when given) and
+    // returns code.
+    int Refuse(int code, const char* message);
+    // Builds every link's decoder once. libvorbis builds a link's codebooks
+    // the first time a decoder is made for it and keeps them; when that
+    // fails it keeps them half built (zeroed), and the next attempt, which
+    // vorbisfile makes at every seek, "succeeds" with them, so that
+    // decoding divides by zero. A link that fails here refuses the file.
+    bool PrepareDecoding();
+    // The most samples the file can hold: every audio packet costs at least
+    // one byte (its lacing value) and yields at most half a long block.
+    ogg_int64_t MostSamples();
+
     // ov_read hands out whole sample frames only; a request smaller than a
     // frame is served from one frame decoded here.
     uint32_t ReadPartialFrame(uint8_t* out, uint32_t bytes);
@@ -42,7 +55,7 @@ private:
     ogg_int64_t m_totalSamples;  // 0: closed
     OrvDword m_totalBytes;
     OrvWaveFormat m_format;
-    uint8_t m_frame[2 * 255];  // one frame of up to 255 channels
+    uint8_t m_frame[2 * kMaxChannels];  // one frame
     uint32_t m_frameOffset;
     uint32_t m_frameSize;
 };

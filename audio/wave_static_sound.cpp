@@ -21,6 +21,13 @@ int CWaveStaticSound::Load(const char* path) {
     SharedPtr<CAudioStream> decoder = OpenSoundDecoder(options.Get(), path);
     const OrvWaveFormat* format = decoder->GetFormat();
     if (format == nullptr) return kNoFormat;
+    // Whatever decoder the options hand out, nothing the device cannot play
+    // reaches it.
+    const FormatFault fault = CheckPlayablePcm(*format);
+    if (!fault.IsFine()) {
+        DebugLog().Printf(audio_messages::kStaticBadFormat, fault.field, fault.value);
+        return kNoFormat;
+    }
     // Without a ready device the sound stays silent; there is no memory to
     // decode into.
     if (!m_buffer->IsValid()) {
@@ -28,6 +35,11 @@ int CWaveStaticSound::Load(const char* path) {
         return 0;
     }
     const OrvDword bytes = decoder->GetLength();
+    // The device makes no buffer this large; it is not asked to.
+    if (bytes > kMaxBufferBytes) {
+        DebugLog().Printf(audio_messages::kStaticTooLong, (unsigned)bytes);
+        return kCreateFailed;
+    }
     if (m_buffer->Create(format, bytes, 0, options.Get()) != 0) {
         DebugLog().WriteLine(audio_messages::kStaticCreateFailed);
         return kCreateFailed;

@@ -20,6 +20,10 @@ public:
         kUnlockFailed = 5,
     };
 
+    // The largest sound buffer DirectSound makes (DSBSIZE_MAX); a longer
+    // sound is refused as a buffer that cannot be made.
+    static const OrvDword kMaxBufferBytes = 0x0FFFFFFF;
+
     // Takes a buffer wrapper from the output and joins its list of sounds.
     explicit CWaveStaticSound(CWaveOutput* output);
     ~CWaveStaticSound() override;

@@ -12,13 +12,6 @@ namespace {
 const wave_file::FailureTexts kFailureTexts = {audio_messages::kWaveNotFound, audio_messages::kWaveOpenFailed,
                                                audio_messages::kWaveNoWaveChunk, audio_messages::kWaveNoFmtChunk};
 
-// A PCM format the rest of the engine can use: every field that sizes or
-// times the data must be non-zero.
-bool IsUsablePcm(const OrvWaveFormat& format) {
-    return format.formatTag == kWaveFormatPcm && format.channels != 0 && format.samplesPerSec != 0 &&
-           format.avgBytesPerSec != 0 && format.blockAlign != 0 && format.bitsPerSample != 0;
-}
-
 }  // namespace
 
 CWaveStream::CWaveStream()
@@ -45,7 +38,15 @@ int CWaveStream::Open(const char* path) {
     if (!riff::ReadAt(m_file, fmt.dataOffset, &m_format, sizeof m_format)) {
         return Fail(kOpenFailed, audio_messages::kWaveOpenFailed);
     }
-    if (!IsUsablePcm(m_format)) return Fail(kNotPcm, audio_messages::kWaveNotPcm);
+    if (m_format.formatTag != kWaveFormatPcm) return Fail(kNotPcm, audio_messages::kWaveNotPcm);
+    // PCM the device cannot play (or whose fields contradict each other)
+    // is refused here, before any buffer is sized from it.
+    const FormatFault fault = CheckPlayablePcm(m_format);
+    if (!fault.IsFine()) {
+        DebugLog().Printf(audio_messages::kWaveBadFormat, fault.field, fault.value);
+        Close();
+        return kNotPcm;
+    }
     if (!riff::FindChunk(m_file, wave, riff::FourCC('d', 'a', 't', 'a'), &data)) {
         return Fail(kNoDataChunk, audio_messages::kWaveNoDataChunk);
     }

@@ -49,8 +49,17 @@ int CWaveStreamSound::Load(const char* path) {
     SharedPtr<CSoundOptions> options = m_output->GetOptions();
     SharedPtr<CAudioStream> decoder = OpenSoundDecoder(options.Get(), path);
     const OrvWaveFormat* format = decoder->GetFormat();
-    if (format == nullptr || format->avgBytesPerSec == 0) return kNoFormat;
-    OrvDword ring = FloorToBlock(kRingSeconds * format->avgBytesPerSec, format->blockAlign);
+    if (format == nullptr) return kNoFormat;
+    // Whatever decoder the options hand out, nothing the device cannot play
+    // reaches it; a playable format also keeps the ring (at most a few MB)
+    // far above the half second a refill waits for.
+    const FormatFault fault = CheckPlayablePcm(*format);
+    if (!fault.IsFine()) {
+        DebugLog().Printf(audio_messages::kStreamBadFormat, fault.field, fault.value);
+        return kNoFormat;
+    }
+    const uint64_t ringBytes = (uint64_t)kRingSeconds * format->avgBytesPerSec;
+    const OrvDword ring = FloorToBlock((OrvDword)ringBytes, format->blockAlign);
     if (m_buffer->Create(format, ring, 1, options.Get()) != 0) {
         DebugLog().WriteLine(audio_messages::kStreamCreateFailed);
         return kCreateFailed;

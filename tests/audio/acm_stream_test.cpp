@@ -21,53 +21,68 @@ using namespace audiotest;
 
 class AcmStreamTest : public AudioTest {};
 
-struct FailureCase {
-    const char* what;
-    Bytes file;
-    int code;
-    std::string line;
-};
+// A compressed format as a WAVE file declares it: IMA ADPCM, mono, 22050 Hz,
+// 512-byte blocks.
+WaveFormat Compressed(uint16_t tag = 0x11) {
+    WaveFormat format;
+    format.formatTag = tag;
+    format.bits = 4;
+    format.fmtSize = 20;
+    format.overrideDerived = true;
+    format.blockAlign = 512;
+    format.avgBytesPerSec = 11100;
+    return format;
+}
+
+std::string BadFormat(const char* field, uint32_t value) {
+    return Printed(expected::kAcmBadFormatFormat, field, value);
+}
 
 TEST_F(AcmStreamTest, OpenFailuresBeforeTheDriverHaveTheirCodesAndLogLines) {
-    WaveFormat ima;
-    ima.formatTag = 0x11;
-    ima.bits = 4;
-    ima.fmtSize = 20;
+    const WaveFormat ima = Compressed();
     const Bytes data = PatternBytes(512);
     Bytes noFmt = MakeWave(ima, data);
     noFmt[12] = 'f', noFmt[13] = 'm', noFmt[14] = 'x';
     Bytes noData = MakeWave(ima, data);
     noData[40] = 'd', noData[41] = 'a', noData[42] = 't', noData[43] = 'x';
-    char missing[256];
-    snprintf(missing, sizeof missing, expected::kAcmNotFoundFormat, "c.wav");
-    const FailureCase cases[] = {
-        {"missing file", {}, CACMStream::kNotFound, missing},
-        {"not RIFF", Bytes(100, 'z'), CACMStream::kNoWaveChunk, expected::kAcmNoWaveChunk},
-        {"no fmt chunk", noFmt, CACMStream::kNoFmtChunk, expected::kAcmNoFmtChunk},
-        {"no data chunk", noData, CACMStream::kNoDataChunk, expected::kAcmNoDataChunk},
-    };
-    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
-        const FailureCase& c = cases[i];
-        SCOPED_TRACE(c.what);
-        ClearDebugLog();
-        RemoveFile("c.wav");
-        if (i > 0) WriteFileBytes("c.wav", c.file);
-        CACMStream stream;
-        EXPECT_EQ(c.code, stream.Open("c.wav"));
-        EXPECT_EQ(std::vector<std::string>{c.line}, DebugLogLines());
-        EXPECT_EQ(nullptr, stream.GetFormat());
-        EXPECT_EQ(1, stream.Seek(0));
-        EXPECT_EQ(-1, stream.Tell());
-    }
+    // What the PCM decoder refused reaches this one next: PCM with no byte
+    // rate must not be handed to the ACM either.
+    WaveFormat pcm;
+    pcm.overrideDerived = true;
+    pcm.blockAlign = 2;
+    pcm.avgBytesPerSec = 0;
+    WaveFormat manyChannels = Compressed();
+    manyChannels.channels = 255;
+    WaveFormat highRate = Compressed();
+    highRate.rate = 0x7FFFFFFF;
+    WaveFormat noBlock = Compressed();
+    noBlock.blockAlign = 0;
+    WaveFormat noByteRate = Compressed();
+    noByteRate.avgBytesPerSec = 0;
+    WaveFormat hugeByteRate = Compressed();
+    hugeByteRate.avgBytesPerSec = 0xFFFFFFFFu;
+    const int kNoDriver = CACMStream::kNoDriver;
+    ExpectOpenFailures<CACMStream>(
+        "c.wav",
+        {
+            {"missing file", {}, CACMStream::kNotFound, {Printed(expected::kAcmNotFoundFormat, "c.wav")}, true},
+            {"not RIFF", Bytes(100, 'z'), CACMStream::kNoWaveChunk, {expected::kAcmNoWaveChunk}},
+            {"no fmt chunk", noFmt, CACMStream::kNoFmtChunk, {expected::kAcmNoFmtChunk}},
+            {"no data chunk", noData, CACMStream::kNoDataChunk, {expected::kAcmNoDataChunk}},
+            {"PCM", MakeWave(pcm, data), kNoDriver, {BadFormat("wFormatTag", 1)}},
+            {"255 channels", MakeWave(manyChannels, data), kNoDriver, {BadFormat("nChannels", 255)}},
+            {"rate 0x7FFFFFFF", MakeWave(highRate, data), kNoDriver, {BadFormat("nSamplesPerSec", 0x7FFFFFFF)}},
+            {"no block size", MakeWave(noBlock, data), kNoDriver, {BadFormat("nBlockAlign", 0)}},
+            {"no bytes a second", MakeWave(noByteRate, data), kNoDriver, {BadFormat("nAvgBytesPerSec", 0)}},
+            {"4 GB a second", MakeWave(hugeByteRate, data), kNoDriver,
+             {BadFormat("nAvgBytesPerSec", 0xFFFFFFFFu)}},
+        });
 }
 
 TEST_F(AcmStreamTest, AFormatNoDriverConvertsIsRefused) {
     // A format tag no ACM driver knows; without an ACM (host build) the
     // same goes for every compressed format.
-    WaveFormat unknown;
-    unknown.formatTag = 0x7A7A;
-    unknown.bits = 4;
-    WriteFileBytes("u.wav", MakeWave(unknown, PatternBytes(512)));
+    WriteFileBytes("u.wav", MakeWave(Compressed(0x7A7A), PatternBytes(512)));
     CACMStream stream;
     EXPECT_EQ(CACMStream::kNoDriver, stream.Open("u.wav"));
     EXPECT_EQ(std::vector<std::string>{expected::kAcmNoDriver}, DebugLogLines());

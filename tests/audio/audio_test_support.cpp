@@ -1,6 +1,7 @@
 #include "tests/audio/audio_test_support.h"
 
 #include <math.h>
+#include <stdarg.h>
 #include <stdio.h>
 
 #include <fstream>
@@ -30,11 +31,13 @@ Bytes MakeWave(const WaveFormat& format, const Bytes& data) {
     PutTag(&body, "WAVE");
     PutTag(&body, "fmt ");
     Put32(&body, format.fmtSize);
-    const uint16_t blockAlign = (uint16_t)(format.channels * format.bits / 8);
+    const uint16_t blockAlign =
+        format.overrideDerived ? format.blockAlign : (uint16_t)(format.channels * format.bits / 8);
+    const uint32_t bytesPerSec = format.overrideDerived ? format.avgBytesPerSec : format.rate * blockAlign;
     Put16(&body, format.formatTag);
     Put16(&body, format.channels);
     Put32(&body, format.rate);
-    Put32(&body, format.rate * blockAlign);
+    Put32(&body, bytesPerSec);
     Put16(&body, blockAlign);
     Put16(&body, format.bits);
     for (uint32_t i = 16; i < format.fmtSize; ++i) body.push_back(0);
@@ -54,6 +57,15 @@ Bytes MakeWave(const WaveFormat& format, const Bytes& data) {
     Put32(&file, (uint32_t)body.size());
     file.insert(file.end(), body.begin(), body.end());
     return file;
+}
+
+std::string Printed(const char* format, ...) {
+    char line[1024];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    return line;
 }
 
 Bytes PatternBytes(size_t count, uint32_t seed) {

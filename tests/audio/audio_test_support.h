@@ -28,10 +28,17 @@ struct WaveFormat {
     // When set, the data chunk declares this size instead of the real one.
     bool overrideDataSize = false;
     uint32_t dataSize = 0;
+    // When set, these are written instead of the block align and byte rate
+    // that follow from the fields above.
+    bool overrideDerived = false;
+    uint16_t blockAlign = 0;
+    uint32_t avgBytesPerSec = 0;
 };
 
 // A RIFF/WAVE file with the given format and data.
 Bytes MakeWave(const WaveFormat& format, const Bytes& data);
+// printf into a string (log lines with a field or a path in them).
+std::string Printed(const char* format, ...);
 // count bytes of a pattern in which no short run repeats.
 Bytes PatternBytes(size_t count, uint32_t seed = 1);
 // Interleaved 16-bit samples of a sine, little-endian.

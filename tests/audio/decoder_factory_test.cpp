@@ -45,6 +45,13 @@ TEST_F(DecoderFactoryTest, ThePartsOrderAndWhatEachFailedAttemptLogs) {
     // The content decides, not the name.
     WriteFileBytes("named.ogg", MakeWave(pcm, PatternBytes(2000)));
     WriteFileBytes("text.wav", Bytes(300, 'q'));
+    // PCM the PCM decoder refuses is not handed on to the ACM, whose PCM
+    // converter would trust its fields.
+    WaveFormat noByteRate;
+    noByteRate.overrideDerived = true;
+    noByteRate.blockAlign = 2;
+    noByteRate.avgBytesPerSec = 0;
+    WriteFileBytes("norate.wav", MakeWave(noByteRate, PatternBytes(2000)));
 
     const FactoryCase cases[] = {
         {"Ogg Vorbis", "music.ogg", Kind::kOgg, {}},
@@ -52,6 +59,9 @@ TEST_F(DecoderFactoryTest, ThePartsOrderAndWhatEachFailedAttemptLogs) {
         {"PCM WAVE named .ogg", "named.ogg", Kind::kWave, {}},
         {"neither", "text.wav", Kind::kNull, {expected::kWaveNoWaveChunk, expected::kAcmNoWaveChunk}},
         {"missing", "missing.wav", Kind::kNull, {}},
+        {"PCM without a byte rate", "norate.wav", Kind::kNull,
+         {Printed(expected::kWaveBadFormatFormat, "nAvgBytesPerSec", 0),
+          Printed(expected::kAcmBadFormatFormat, "wFormatTag", 1)}},
 #if defined(_WIN32)
         {"IMA ADPCM through the ACM", "..\\ima_stereo.wav", Kind::kAcm, {expected::kWaveNotPcm}},
 #else

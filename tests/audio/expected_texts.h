@@ -10,14 +10,18 @@ extern const char kWaveNoFmtChunk[];
 extern const char kWaveNotPcm[];
 extern const char kWaveNoDataChunk[];
 extern const char kWaveDataTruncatedFormat[];
+extern const char kWaveBadFormatFormat[];  // field name, value
 
 extern const char kAcmNotFoundFormat[];
 extern const char kAcmNoWaveChunk[];
 extern const char kAcmNoFmtChunk[];
 extern const char kAcmNoDataChunk[];
 extern const char kAcmNoDriver[];
+extern const char kAcmBadFormatFormat[];
 
 extern const char kOggNotFoundFormat[];
+extern const char kOggBadFormatFormat[];
+extern const char kOggSetupFailed[];
 
 extern const char kDsCreateFailed[];
 extern const char kDsInitializeFailed[];
@@ -30,10 +34,13 @@ extern const char kStaticLockFailed[];
 extern const char kStaticReadFailed[];
 extern const char kStaticUnlockFailed[];
 extern const char kStaticRestoreFailed[];
+extern const char kStaticBadFormatFormat[];
+extern const char kStaticTooLongFormat[];
 
 extern const char kStreamCreateFailed[];
 extern const char kStreamPlayLockFailed[];
 extern const char kStreamRefillLockFailed[];
 extern const char kStreamRestoreFailed[];
+extern const char kStreamBadFormatFormat[];
 
 }  // namespace expected

@@ -96,30 +96,88 @@ TEST_F(OggVorbisStreamTest, SeekAndTellInMilliseconds) {
     EXPECT_EQ(nullptr, stream.GetFormat());
 }
 
-TEST_F(OggVorbisStreamTest, OpenFailures) {
-    COggVorbisStream stream;
-    EXPECT_EQ(COggVorbisStream::kNotFound, stream.Open("none.ogg"));
-    char line[256];
-    snprintf(line, sizeof line, expected::kOggNotFoundFormat, "none.ogg");
-    EXPECT_EQ(std::vector<std::string>{line}, DebugLogLines());
+std::string BadFormat(const char* field, uint32_t value) {
+    return Printed(expected::kOggBadFormatFormat, field, value);
+}
 
-    // Data that is not Ogg Vorbis is refused without a line: the decoder
-    // factory asks this decoder first about every file.
-    ClearDebugLog();
+// A short encoded file, damaged by patch (which must apply).
+template <class Patch>
+Bytes Damaged(uint16_t channels, uint32_t rate, Patch patch) {
+    Bytes ogg;
+    EXPECT_TRUE(EncodeVorbis(channels, rate, SineFloat(channels, rate, 0.5, 300, 0.3), &ogg));
+    EXPECT_TRUE(patch(&ogg));
+    return ogg;
+}
+
+Bytes WithInfo(uint8_t channels, uint32_t rate) {
+    return Damaged(1, 22050, [=](Bytes* ogg) { return PatchVorbisInfo(ogg, channels, rate); });
+}
+
+TEST_F(OggVorbisStreamTest, OpenFailures) {
     WaveFormat wave;
-    WriteFileBytes("w.ogg", MakeWave(wave, PatternBytes(1000)));
-    EXPECT_EQ(COggVorbisStream::kNotVorbis, stream.Open("w.ogg"));
-    WriteFileBytes("empty.ogg", Bytes());
-    EXPECT_EQ(COggVorbisStream::kNotVorbis, stream.Open("empty.ogg"));
-    // A file cut inside its headers.
     Bytes ogg;
     ASSERT_TRUE(EncodeVorbis(1, 22050, SineFloat(1, 22050, 0.5, 300, 0.3), &ogg));
-    WriteFileBytes("cut.ogg", Bytes(ogg.begin(), ogg.begin() + 60));
-    EXPECT_EQ(COggVorbisStream::kNotVorbis, stream.Open("cut.ogg"));
-    EXPECT_TRUE(DebugLogLines().empty());
-    EXPECT_EQ(nullptr, stream.GetFormat());
-    uint8_t buffer[16];
-    EXPECT_EQ(0u, stream.Read(buffer, sizeof buffer));
+    const int kNoInfo = COggVorbisStream::kNoInfo;
+    ExpectOpenFailures<COggVorbisStream>(
+        "f.ogg",
+        {
+            {"missing file", {}, COggVorbisStream::kNotFound, {Printed(expected::kOggNotFoundFormat, "f.ogg")}, true},
+            // Data that is not Ogg Vorbis is refused without a line: the
+            // decoder factory asks this decoder first about every file.
+            {"a WAVE file", MakeWave(wave, PatternBytes(1000)), COggVorbisStream::kNotVorbis, {}},
+            {"empty file", Bytes(), COggVorbisStream::kNotVorbis, {}},
+            {"cut inside its headers", Bytes(ogg.begin(), ogg.begin() + 60), COggVorbisStream::kNotVorbis, {}},
+            // Streams the device cannot play.
+            {"255 channels", WithInfo(255, 22050), kNoInfo, {BadFormat("nChannels", 255)}},
+            {"3 channels", WithInfo(3, 22050), kNoInfo, {BadFormat("nChannels", 3)}},
+            {"rate 0x7FFFFFFF", WithInfo(1, 0x7FFFFFFF), kNoInfo, {BadFormat("nSamplesPerSec", 0x7FFFFFFF)}},
+            {"rate 50", WithInfo(1, 50), kNoInfo, {BadFormat("nSamplesPerSec", 50)}},
+            // Headers that parse but that libvorbis cannot set a decoder up
+            // from. Its second attempt (at the first seek) would "succeed"
+            // with empty codebooks and divide by zero in the first read.
+            {"a codebook that cannot be built", Damaged(2, 44100, OverfillFirstCodebook), kNoInfo,
+             {expected::kOggSetupFailed}},
+        });
+}
+
+// How a streamed sound uses the decoder: a seek to the start before the
+// first read, reads of a third of the ring, a seek back at the end.
+TEST_F(OggVorbisStreamTest, ACodebookThatCannotBeBuiltIsRefusedBeforeAnySeekOrRead) {
+    WriteFileBytes("b.ogg", Damaged(2, 44100, OverfillFirstCodebook));
+    // vorbisfile itself opens the file; the refusal is the decoder's own.
+    const Bytes file = ReadFileBytes("b.ogg");
+    MemorySource source{&file, 0};
+    OggVorbis_File vf;
+    ASSERT_EQ(0, ov_open_callbacks(&source, &vf, nullptr, 0, kMemoryCallbacks));
+    ov_clear(&vf);
+
+    COggVorbisStream stream;
+    ASSERT_EQ(COggVorbisStream::kNoInfo, stream.Open("b.ogg"));
+    EXPECT_EQ(CAudioStream::kSeekNotOpen, stream.Seek(0));
+    std::vector<uint8_t> third(44100 * 4);
+    EXPECT_EQ(0u, stream.Read(third.data(), (OrvDword)third.size()));
+}
+
+TEST_F(OggVorbisStreamTest, ALengthBeyondWhatTheDataCanHoldIsCutToIt) {
+    Bytes ogg;
+    ASSERT_TRUE(EncodeVorbis(1, 22050, SineFloat(1, 22050, 8.0, 300, 0.3), &ogg));
+    const Bytes reference = ReferenceVorbisPcm(ogg);
+    // The last of several audio pages claims 120 million samples (240 MB of
+    // PCM) for a file of 14 kB.
+    ASSERT_TRUE(PatchLastGranule(&ogg, 120000000));
+    WriteFileBytes("long.ogg", ogg);
+    COggVorbisStream stream;
+    ASSERT_EQ(0, stream.Open("long.ogg"));
+    // No packet yields more than 4096 samples (half the largest Vorbis
+    // block), and each costs at least one byte of the file.
+    EXPECT_LE(stream.GetLength(), ogg.size() * 4096 * 2);
+    EXPECT_GE(stream.GetLength(), reference.size());
+    // What is there still decodes (the end is no longer cut to the length
+    // the real last granule position gave).
+    const Bytes pcm = ReadAll(stream, 4096);
+    const size_t common = std::min(pcm.size(), reference.size());
+    EXPECT_EQ(reference.size(), common);
+    EXPECT_TRUE(std::equal(reference.begin(), reference.begin() + common, pcm.begin()));
 }
 
 TEST_F(OggVorbisStreamTest, AFileCutInsideItsAudioPlaysItsCompletePages) {

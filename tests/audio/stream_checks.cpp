@@ -33,4 +33,22 @@ void ExpectSameInPieces(CAudioStream& stream, const Bytes& whole, std::initializ
     }
 }
 
+void ExpectOpenFailures(const char* path, const std::function<std::unique_ptr<CAudioStream>()>& make,
+                        const std::vector<OpenFailure>& cases) {
+    for (const OpenFailure& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearDebugLog();
+        RemoveFile(path);
+        if (!c.missing) WriteFileBytes(path, c.file);
+        std::unique_ptr<CAudioStream> stream = make();
+        EXPECT_EQ(c.code, stream->Open(path));
+        EXPECT_EQ(c.lines, DebugLogLines());
+        EXPECT_EQ(nullptr, stream->GetFormat());
+        uint8_t buffer[16];
+        EXPECT_EQ(0u, stream->Read(buffer, sizeof buffer));
+        EXPECT_EQ(-1, stream->Tell());
+        EXPECT_EQ(CAudioStream::kSeekNotOpen, stream->Seek(0));
+    }
+}
+
 }  // namespace audiotest

@@ -5,6 +5,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <string>
+
 namespace audiotest {
 
 bool EncodeVorbis(uint16_t channels, uint32_t rate, const std::vector<float>& samples, Bytes* out) {
@@ -119,6 +121,100 @@ Bytes ReferenceVorbisPcm(const Bytes& ogg) {
     Bytes pcm = ReadPcm16(&vf);
     ov_clear(&vf);
     return pcm;
+}
+
+namespace {
+
+// Where a page starts and how long its header and body are.
+struct PageSpan {
+    size_t start;
+    size_t headerBytes;
+    size_t bodyBytes;
+};
+
+std::vector<PageSpan> Pages(const Bytes& ogg) {
+    std::vector<PageSpan> pages;
+    size_t at = 0;
+    while (at + 27 <= ogg.size() && memcmp(&ogg[at], "OggS", 4) == 0) {
+        const size_t segments = ogg[at + 26];
+        if (at + 27 + segments > ogg.size()) break;
+        size_t body = 0;
+        for (size_t i = 0; i < segments; ++i) body += ogg[at + 27 + i];
+        if (at + 27 + segments + body > ogg.size()) break;
+        pages.push_back(PageSpan{at, 27 + segments, body});
+        at += 27 + segments + body;
+    }
+    return pages;
+}
+
+void FixChecksums(Bytes* ogg) {
+    for (const PageSpan& span : Pages(*ogg)) {
+        ogg_page page;
+        page.header = ogg->data() + span.start;
+        page.header_len = (long)span.headerBytes;
+        page.body = ogg->data() + span.start + span.headerBytes;
+        page.body_len = (long)span.bodyBytes;
+        ogg_page_checksum_set(&page);
+    }
+}
+
+// Offset of a header packet ("\x01vorbis", "\x05vorbis"), or npos.
+size_t FindHeader(const Bytes& ogg, uint8_t type) {
+    const uint8_t tag[7] = {type, 'v', 'o', 'r', 'b', 'i', 's'};
+    for (size_t i = 0; i + sizeof tag <= ogg.size(); ++i) {
+        if (memcmp(&ogg[i], tag, sizeof tag) == 0) return i;
+    }
+    return std::string::npos;
+}
+
+// Bits of a packet, least significant first, as Vorbis packs them.
+uint32_t ReadBits(const uint8_t* packet, size_t bit, int count) {
+    uint32_t value = 0;
+    for (int i = 0; i < count; ++i, ++bit) value |= (uint32_t)(packet[bit / 8] >> (bit % 8) & 1) << i;
+    return value;
+}
+
+void ClearBits(uint8_t* packet, size_t bit, size_t count) {
+    for (size_t i = 0; i < count; ++i, ++bit) packet[bit / 8] &= (uint8_t) ~(1u << (bit % 8));
+}
+
+}  // namespace
+
+bool PatchVorbisInfo(Bytes* ogg, uint8_t channels, uint32_t rate) {
+    const size_t at = FindHeader(*ogg, 1);
+    if (at == std::string::npos || at + 16 > ogg->size()) return false;
+    // type and "vorbis" (7), version (4), channels (1), rate (4).
+    (*ogg)[at + 11] = channels;
+    for (int i = 0; i < 4; ++i) (*ogg)[at + 12 + i] = (uint8_t)(rate >> (8 * i));
+    FixChecksums(ogg);
+    return true;
+}
+
+bool PatchLastGranule(Bytes* ogg, int64_t granule) {
+    const std::vector<PageSpan> pages = Pages(*ogg);
+    if (pages.size() < 3) return false;
+    for (int i = 0; i < 8; ++i) (*ogg)[pages.back().start + 6 + i] = (uint8_t)((uint64_t)granule >> (8 * i));
+    FixChecksums(ogg);
+    return true;
+}
+
+bool OverfillFirstCodebook(Bytes* ogg) {
+    const size_t at = FindHeader(*ogg, 5);
+    if (at == std::string::npos || at + 64 > ogg->size()) return false;
+    uint8_t* setup = ogg->data() + at;
+    // After type and "vorbis" (7 bytes) and the codebook count (8 bits):
+    // sync (24 bits), dimensions (16), entries (24), ordered flag (1) and,
+    // for an unordered book, the sparse flag (1) and a 5-bit length - 1 per
+    // entry. Only that plain layout is rewritten in place.
+    const size_t book = 8 * 8;
+    if (ReadBits(setup, book, 24) != 0x564342) return false;
+    const uint32_t entries = ReadBits(setup, book + 40, 24);
+    const bool ordered = ReadBits(setup, book + 64, 1) != 0;
+    const bool sparse = ReadBits(setup, book + 65, 1) != 0;
+    if (ordered || sparse || entries < 3 || at + (book + 66 + 5 * entries) / 8 + 1 > ogg->size()) return false;
+    ClearBits(setup, book + 66, 5 * (size_t)entries);
+    FixChecksums(ogg);
+    return true;
 }
 
 }  // namespace audiotest

@@ -32,4 +32,18 @@ Bytes ReadPcm16(OggVorbis_File* vf);
 // the file).
 Bytes ReferenceVorbisPcm(const Bytes& ogg);
 
+// Damaging an encoded file the way a hostile one is damaged: fields changed
+// in place, with every page's checksum made right again so that libogg
+// takes the pages. Each returns false when the file is not laid out as
+// expected (then nothing useful was made).
+
+// The identification header's channel count and rate.
+bool PatchVorbisInfo(Bytes* ogg, uint8_t channels, uint32_t rate);
+// The granule position (the sample count at its end) of the last page.
+bool PatchLastGranule(Bytes* ogg, int64_t granule);
+// Gives every codeword of the setup header's first codebook the length 1:
+// a code tree with more leaves than it can hold, which the header parser
+// accepts and the decoder's first set-up refuses.
+bool OverfillFirstCodebook(Bytes* ogg);
+
 }  // namespace audiotest

@@ -18,12 +18,6 @@ namespace {
 
 using namespace audiotest;
 
-std::string Format(const char* format, const char* argument) {
-    char line[1024];
-    snprintf(line, sizeof line, format, argument);
-    return line;
-}
-
 struct LayoutCase {
     const char* what;
     WaveFormat wave;
@@ -98,12 +92,24 @@ TEST_F(WaveStreamTest, SeekAndTellCountMillisecondsOnWholeFrames) {
     EXPECT_EQ(data, ReadAll(stream, 4096));
 }
 
-struct FailureCase {
-    const char* what;
-    Bytes file;  // empty: no file at all
-    int code;
-    std::string line;
-};
+// A PCM format with the given fields; the block align and byte rate follow
+// from them unless given.
+WaveFormat Pcm(uint16_t channels, uint32_t rate, uint16_t bits) {
+    WaveFormat format;
+    format.channels = channels, format.rate = rate, format.bits = bits;
+    return format;
+}
+
+WaveFormat PcmDeclaring(uint16_t blockAlign, uint32_t avgBytesPerSec) {
+    WaveFormat format = Pcm(2, 22050, 16);
+    format.overrideDerived = true;
+    format.blockAlign = blockAlign, format.avgBytesPerSec = avgBytesPerSec;
+    return format;
+}
+
+std::string BadFormat(const char* field, uint32_t value) {
+    return Printed(expected::kWaveBadFormatFormat, field, value);
+}
 
 TEST_F(WaveStreamTest, EveryOpenFailureHasItsCodeAndLogLineAndLeavesTheStreamClosed) {
     WaveFormat pcm;
@@ -118,36 +124,35 @@ TEST_F(WaveStreamTest, EveryOpenFailureHasItsCodeAndLogLineAndLeavesTheStreamClo
     WaveFormat adpcm;
     adpcm.formatTag = 0x11;
     adpcm.bits = 4;
-    WaveFormat noChannels;
-    noChannels.channels = 0;
     Bytes noData = MakeWave(pcm, data);
     noData[36] = 'd', noData[37] = 'a', noData[38] = 't', noData[39] = 'x';
-    const FailureCase cases[] = {
-        {"missing file", {}, CWaveStream::kNotFound, Format(expected::kWaveNotFoundFormat, "s.wav")},
-        {"empty file", Bytes(), CWaveStream::kNoWaveChunk, expected::kWaveNoWaveChunk},
-        {"not RIFF", notRiff, CWaveStream::kNoWaveChunk, expected::kWaveNoWaveChunk},
-        {"RIFF of another form", avi, CWaveStream::kNoWaveChunk, expected::kWaveNoWaveChunk},
-        {"no fmt chunk", noFmt, CWaveStream::kNoFmtChunk, expected::kWaveNoFmtChunk},
-        {"fmt chunk too short", MakeWave(shortFmt, data), CWaveStream::kNoFmtChunk, expected::kWaveNoFmtChunk},
-        {"compressed format", MakeWave(adpcm, data), CWaveStream::kNotPcm, expected::kWaveNotPcm},
-        {"PCM without channels", MakeWave(noChannels, data), CWaveStream::kNotPcm, expected::kWaveNotPcm},
-        {"no data chunk", noData, CWaveStream::kNoDataChunk, expected::kWaveNoDataChunk},
-    };
-    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
-        const FailureCase& c = cases[i];
-        SCOPED_TRACE(c.what);
-        ClearDebugLog();
-        RemoveFile("s.wav");
-        if (i > 0) WriteFileBytes("s.wav", c.file);
-        CWaveStream stream;
-        EXPECT_EQ(c.code, stream.Open("s.wav"));
-        EXPECT_EQ(std::vector<std::string>{c.line}, DebugLogLines());
-        EXPECT_EQ(nullptr, stream.GetFormat());
-        uint8_t buffer[4];
-        EXPECT_EQ(0u, stream.Read(buffer, 4));
-        EXPECT_EQ(-1, stream.Tell());
-        EXPECT_EQ(1, stream.Seek(0));
-    }
+    const int kNotPcm = CWaveStream::kNotPcm;
+    ExpectOpenFailures<CWaveStream>(
+        "s.wav",
+        {
+            {"missing file", {}, CWaveStream::kNotFound, {Printed(expected::kWaveNotFoundFormat, "s.wav")}, true},
+            {"empty file", Bytes(), CWaveStream::kNoWaveChunk, {expected::kWaveNoWaveChunk}},
+            {"not RIFF", notRiff, CWaveStream::kNoWaveChunk, {expected::kWaveNoWaveChunk}},
+            {"RIFF of another form", avi, CWaveStream::kNoWaveChunk, {expected::kWaveNoWaveChunk}},
+            {"no fmt chunk", noFmt, CWaveStream::kNoFmtChunk, {expected::kWaveNoFmtChunk}},
+            {"fmt chunk too short", MakeWave(shortFmt, data), CWaveStream::kNoFmtChunk, {expected::kWaveNoFmtChunk}},
+            {"compressed format", MakeWave(adpcm, data), kNotPcm, {expected::kWaveNotPcm}},
+            {"no data chunk", noData, CWaveStream::kNoDataChunk, {expected::kWaveNoDataChunk}},
+            // PCM the device cannot play, refused before anything is sized
+            // from it; the line names the field.
+            {"no channels", MakeWave(Pcm(0, 22050, 16), data), kNotPcm, {BadFormat("nChannels", 0)}},
+            {"three channels", MakeWave(Pcm(3, 22050, 16), data), kNotPcm, {BadFormat("nChannels", 3)}},
+            {"rate 0xFFFFFFFF", MakeWave(Pcm(1, 0xFFFFFFFFu, 16), data), kNotPcm,
+             {BadFormat("nSamplesPerSec", 0xFFFFFFFFu)}},
+            {"rate 0", MakeWave(Pcm(1, 0, 8), data), kNotPcm, {BadFormat("nSamplesPerSec", 0)}},
+            {"64 bits a sample", MakeWave(Pcm(1, 22050, 64), data), kNotPcm, {BadFormat("wBitsPerSample", 64)}},
+            {"24 bits a sample", MakeWave(Pcm(2, 22050, 24), data), kNotPcm, {BadFormat("wBitsPerSample", 24)}},
+            {"block align of another layout", MakeWave(PcmDeclaring(2, 88200), data), kNotPcm,
+             {BadFormat("nBlockAlign", 2)}},
+            {"no bytes a second", MakeWave(PcmDeclaring(4, 0), data), kNotPcm, {BadFormat("nAvgBytesPerSec", 0)}},
+            {"4 GB a second", MakeWave(PcmDeclaring(4, 0xFFFFFFFFu), data), kNotPcm,
+             {BadFormat("nAvgBytesPerSec", 0xFFFFFFFFu)}},
+        });
 }
 
 TEST_F(WaveStreamTest, TheNotPcmLineIsShiftJis) {
@@ -173,7 +178,7 @@ TEST_F(WaveStreamTest, ADataChunkCutShortPlaysWhatTheFileHolds) {
     ASSERT_EQ(0, stream.Open("cut.wav"));
     EXPECT_EQ(3000u, stream.GetLength());
     EXPECT_EQ(data, ReadAll(stream, 1024));
-    EXPECT_EQ(std::vector<std::string>{Format(expected::kWaveDataTruncatedFormat, "cut.wav")}, DebugLogLines());
+    EXPECT_EQ(std::vector<std::string>{Printed(expected::kWaveDataTruncatedFormat, "cut.wav")}, DebugLogLines());
     // Seeking is bounded by what is there.
     EXPECT_EQ(2, stream.Seek(1000));
 }
