@@ -6,6 +6,7 @@
 
 #include "app/text_helpers.h"
 #include "files/archive_search.h"
+#include "files/device_names.h"
 #include "files/pak_reader.h"
 #include "platform/os.h"
 
@@ -27,7 +28,10 @@ int CFile::IsEOF() { return m_position >= m_size ? 1 : 0; }
 int CFile::Open(const char* name, OrvDword access, OrvDword disposition, OrvDword share,
                 OrvDword flagsAndAttributes) {
     Close();
-    OrvHandle handle = os::FileOpen(name, access, disposition, share, flagsAndAttributes);
+    // A device name ("aux.txt", "com1") is never opened on disk: Windows
+    // would hand over the device, and reading a serial port blocks.
+    const bool device = name != nullptr && devname::EndsInDeviceName(name);
+    OrvHandle handle = device ? ORV_INVALID_HANDLE : os::FileOpen(name, access, disposition, share, flagsAndAttributes);
     if (handle == ORV_INVALID_HANDLE) {
         if (access & ORV_GENERIC_READ) return OpenFromArchive(name);
         // A file that cannot be created or opened for writing is reported,

@@ -144,22 +144,26 @@ int ReadIndex(OrvHandle archive, Layout* layout, std::vector<Entry>* entries) {
     return result == kUnrecognised ? kUnrecognised : kFound;
 }
 
-int LoadEntry(OrvHandle archive, const std::string& relativeName, uint8_t** data, uint32_t* size) {
-    *data = nullptr;
-    *size = 0;
+int FindEntry(OrvHandle archive, const std::string& relativeName, Entry* found) {
     const std::string wanted = Lower(relativeName);
     std::string wantedVariable = wanted;
     for (char& c : wantedVariable) {
         if (c == '/') c = '\\';
     }
     Layout layout = Layout::kVariable;
-    Entry hit{};
-    int result = Scan(archive, &layout, [&](const Entry& entry) {
+    return Scan(archive, &layout, [&](const Entry& entry) {
         const std::string& key = layout == Layout::kFixed ? wanted : wantedVariable;
         if (Lower(entry.name) != key) return false;
-        hit = entry;
+        *found = entry;
         return true;
     });
+}
+
+int LoadEntry(OrvHandle archive, const std::string& relativeName, uint8_t** data, uint32_t* size) {
+    *data = nullptr;
+    *size = 0;
+    Entry hit{};
+    int result = FindEntry(archive, relativeName, &hit);
     if (result != kFound) return result;
 
     uint8_t* bytes = nullptr;

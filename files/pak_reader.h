@@ -29,6 +29,11 @@ int ReadIndex(OrvHandle archive, Layout* layout, std::vector<Entry>* entries);
 // be read.
 int ReadEntryData(OrvHandle archive, const Entry& entry, uint8_t** data);
 
+// Finds the entry the engine would take for relativeName (ASCII
+// case-insensitive; slashes become backslashes for the variable layout
+// only), without reading its data: kFound, kNotFound or kUnrecognised.
+int FindEntry(OrvHandle archive, const std::string& relativeName, Entry* found);
+
 // Looks up relativeName as the engine does (ASCII case-insensitive; slashes
 // become backslashes for the variable layout only) and loads the first
 // matching entry's bytes into a new[] buffer of max(size, 1) bytes.

@@ -89,10 +89,16 @@ std::string WriteArchive(const std::string& outPath, Layout layout, const std::v
         OrvHandle in = os::FileOpen(file.path.c_str(), ORV_GENERIC_READ, ORV_OPEN_EXISTING, ORV_FILE_SHARE_READ,
                                     ORV_FILE_ATTRIBUTE_NORMAL);
         if (in == ORV_INVALID_HANDLE) return "cannot open " + file.path;
-        OrvDword size = os::FileSize(in);
+        uint64_t size = 0;
+        const bool sized = os::FileSize64(in, &size);
         os::FileClose(in);
-        if (size == ORV_INVALID_FILE_SIZE) return "cannot read the size of " + file.path;
-        sizes.push_back(size);
+        if (!sized) return "cannot read the size of " + file.path;
+        // Sizes and offsets are 32-bit: the whole archive stays below 4 GiB.
+        if (size >= 0xFFFFFFFFull) {
+            return file.path + " is " + std::to_string(size) +
+                   " bytes long; an archive holds only files smaller than 4 GiB (4294967295 bytes)";
+        }
+        sizes.push_back((uint32_t)size);
         indexSize += layout == Layout::kFixed ? kFixedEntrySize : 1 + file.name.size() + 8;
     }
     uint64_t headerSize = layout == Layout::kFixed ? kFixedHeaderSize : kVariableHeaderSize;
@@ -124,9 +130,10 @@ std::string WriteArchive(const std::string& outPath, Layout layout, const std::v
         // A file that changed size while being packed would leave the index wrong.
         OrvHandle check = os::FileOpen(outPath.c_str(), ORV_GENERIC_READ, ORV_OPEN_EXISTING, ORV_FILE_SHARE_READ,
                                        ORV_FILE_ATTRIBUTE_NORMAL);
-        OrvDword written = check != ORV_INVALID_HANDLE ? os::FileSize(check) : ORV_INVALID_FILE_SIZE;
+        uint64_t written = 0;
+        const bool sized = check != ORV_INVALID_HANDLE && os::FileSize64(check, &written);
         os::FileClose(check);
-        if (written != total) error = "a packed file changed while the archive was written";
+        if (!sized || written != total) error = "a packed file changed while the archive was written";
     }
     if (!error.empty()) os::FileDelete(outPath.c_str());
     return error;

@@ -28,8 +28,11 @@ bool FileWrite(OrvHandle file, const void* buffer, OrvDword count, OrvDword* don
 // position, or ORV_INVALID_SET_FILE_POINTER on failure (also for a target
 // before the start or beyond 4 GiB).
 OrvDword FileSeek(OrvHandle file, int32_t offset, int origin);
-// Size in bytes, or ORV_INVALID_FILE_SIZE on failure.
+// Size in bytes, or ORV_INVALID_FILE_SIZE on failure and for a file of
+// 4 GiB - 1 bytes or more (which a 32-bit size cannot tell apart).
 OrvDword FileSize(OrvHandle file);
+// The whole size, however large. False on failure.
+bool FileSize64(OrvHandle file, uint64_t* size);
 // The last-write time converted to local time. False on failure.
 bool FileLastWriteLocalTime(OrvHandle file, OrvSystemTime* out);
 void FileClose(OrvHandle file);

@@ -108,6 +108,13 @@ OrvDword FileSize(OrvHandle file) {
     return (OrvDword)st.st_size;
 }
 
+bool FileSize64(OrvHandle file, uint64_t* size) {
+    struct stat st;
+    if (fstat(Descriptor(file), &st) != 0) return false;
+    *size = (uint64_t)st.st_size;
+    return true;
+}
+
 bool FileLastWriteLocalTime(OrvHandle file, OrvSystemTime* out) {
     struct stat st;
     if (fstat(Descriptor(file), &st) != 0) return false;

@@ -29,7 +29,19 @@ OrvDword FileSeek(OrvHandle file, int32_t offset, int origin) {
     return SetFilePointer((HANDLE)file, offset, nullptr, (DWORD)origin);
 }
 
-OrvDword FileSize(OrvHandle file) { return GetFileSize((HANDLE)file, nullptr); }
+OrvDword FileSize(OrvHandle file) {
+    // GetFileSize without its high word would wrap a 5 GiB file to 1 GiB.
+    uint64_t size = 0;
+    if (!FileSize64(file, &size) || size >= 0xFFFFFFFFull) return ORV_INVALID_FILE_SIZE;
+    return (OrvDword)size;
+}
+
+bool FileSize64(OrvHandle file, uint64_t* size) {
+    LARGE_INTEGER value;
+    if (!GetFileSizeEx((HANDLE)file, &value)) return false;
+    *size = (uint64_t)value.QuadPart;
+    return true;
+}
 
 bool FileLastWriteLocalTime(OrvHandle file, OrvSystemTime* out) {
     FILETIME written, local;

@@ -41,6 +41,10 @@ std::string PrecompiledPathOf(const std::string& sourcePath) {
 }
 
 int CompileScript(CScriptEngineImpl& engine, const char* path, int flags) {
+    return CompileScriptSavingTo(engine, path, flags, PrecompiledPathOf(path ? path : ""));
+}
+
+int CompileScriptSavingTo(CScriptEngineImpl& engine, const char* path, int flags, const std::string& target) {
     const std::string source = path ? path : "";
     engine.Unload();
     engine.ClearScriptFunctions();
@@ -81,7 +85,6 @@ int CompileScript(CScriptEngineImpl& engine, const char* path, int flags) {
     symbols.functions = SortedFunctions(symbols.functions);
 
     if (flags & CF_SAVE) {
-        const std::string target = PrecompiledPathOf(source);
         if (textutil::EqualIgnoringAsciiCase(target, source)) {
             DebugLog().Printf("CScriptCompiler : %s : %s", source.c_str(),
                               orv_compiler_msg::kSourceWouldBeOverwritten);

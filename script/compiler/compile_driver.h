@@ -13,6 +13,10 @@ class CScriptEngineImpl;
 // runs it when the engine was given it (a ScriptCompileFn).
 int CompileScript(CScriptEngineImpl& engine, const char* path, int flags);
 
+// CompileScript with the precompiled file of CF_SAVE written to target
+// instead of beside the source (still never over the source itself).
+int CompileScriptSavingTo(CScriptEngineImpl& engine, const char* path, int flags, const std::string& target);
+
 // Path of the precompiled file for a source: the extension of its file name
 // replaced by "ac" (".ac" appended when it has none).
 std::string PrecompiledPathOf(const std::string& sourcePath);

@@ -3,6 +3,7 @@
 
 #include <stdio.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -139,7 +140,9 @@ TEST_F(OrvpakFixtureTest, UnrecognisedArchives) {
 
 TEST_F(OrvpakFixtureTest, ExtractRefusesEscapingNames) {
     const char* names[] = {"..\\evil.txt", "a\\..\\..\\evil.txt", "\\evil.txt", "/evil.txt",
-                           "C:\\evil.txt", "c:evil.txt", "..", "sub/../../evil.txt"};
+                           "C:\\evil.txt", "c:evil.txt", "..", "sub/../../evil.txt",
+                           // Windows devices: the serial port, the null device.
+                           "COM1", "NUL", "aux.txt", "sub\\lpt1.png", "Con.\\x.txt", "com\xB9"};
     for (const char* name : names) {
         WriteFile("evil.pak", BuildArchive(pak::Layout::kVariable, {{"good.txt", "ok"}, {name, "bad"}}));
         Output result = Orvpak({"extract", "evil.pak", "out"});
@@ -157,6 +160,224 @@ TEST_F(OrvpakFixtureTest, ExtractReportsDataOutsideTheArchive) {
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.err.find("outside the archive"), std::string::npos);
 }
+
+// Names that Windows would write to one file: the archive is refused as a
+// whole, naming both entries, instead of the last one silently winning.
+TEST_F(OrvpakFixtureTest, ExtractRefusesEntriesThatWouldBeOneFile) {
+    const struct {
+        const char* first;
+        const char* second;
+        const char* says;
+    } cases[] = {
+        {"a.png", "A.PNG", "same file"},
+        {"img\\a.png", "IMG/A.png", "same file"},
+        {"a.png", "a.png.", "same file"},
+        {"a.png", "a.png ", "same file"},
+        {"dir\\a.txt", "Dir. \\a.txt", "same file"},
+        {"x", "x\\y.txt", "needs a folder"},
+        {"X\\y.txt", "x", "needs a folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.first) + " / " + c.second);
+        testfiles::RemoveFile("dup.pak");
+        WriteFile("dup.pak", BuildArchive(pak::Layout::kVariable, {{"good.txt", "ok"}, {c.first, "1"}, {c.second, "2"}}));
+        Output result = Orvpak({"extract", "dup.pak", "out"});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_NE(result.err.find(c.says), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find(c.first), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find(c.second), std::string::npos) << result.err;
+        EXPECT_FALSE(std::ifstream(testfiles::Native("out\\good.txt")).good()) << "nothing extracted";
+    }
+}
+
+// list and the messages never print a name's control characters raw: an
+// entry could otherwise send escape sequences to the terminal.
+TEST_F(OrvpakFixtureTest, ListEscapesControlCharacters) {
+    WriteFile("odd.pak", BuildArchive(pak::Layout::kVariable, {{"plain\\a.png", "1"},
+                                                               {"\x1b]0;owned\x07x", "22"},
+                                                               {"tab\there\r\n", "333"},
+                                                               {"\"q\\b\x7f", ""}}));
+    Output listed = Orvpak({"list", "--sizes", "odd.pak"});
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(listed.out,
+              "plain\\a.png\t1\n"
+              "\"\\x1B]0;owned\\x07x\"\t2\n"
+              "\"tab\\there\\r\\n\"\t3\n"
+              "\"\\\"q\\\\b\\x7F\"\t0\n");
+    WriteFile("odd.pak", BuildArchive(pak::Layout::kVariable, {{"..\\\x1b[2J", "x"}}));
+    Output refused = Orvpak({"extract", "odd.pak", "out"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err.find('\x1b'), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("\\x1B[2J"), std::string::npos) << refused.err;
+}
+
+// An entry that is listed but whose data lie past the archive's end is
+// damage, not a missing file.
+TEST_F(OrvpakFixtureTest, CatCallsAnEntryOutsideTheArchiveDamage) {
+    MakeDir("d");
+    ArchiveEntry broken{"a.txt", "abc", true, 1000, 5};
+    WriteFile("d.pak", BuildArchive(pak::Layout::kFixed, {{"ok.txt", "fine"}, broken}));
+    Output damaged = Orvpak({"cat", "d\\A.txt"});
+    EXPECT_EQ(damaged.status, 2);
+    EXPECT_NE(damaged.err.find("d.pak is damaged"), std::string::npos) << damaged.err;
+    EXPECT_EQ(damaged.out, "");
+    Output missing = Orvpak({"cat", "d\\b.txt"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("not found"), std::string::npos) << missing.err;
+    EXPECT_EQ(Orvpak({"cat", "d\\ok.txt"}).out, "fine");
+}
+
+// A file the 32-bit sizes and offsets of an archive cannot hold is refused
+// by name, not packed with its size cut to 32 bits. The file is sparse.
+TEST_F(OrvpakFixtureTest, CreateRefusesFilesOf4GiBAndMore) {
+    MakeDir("src");
+    WriteFile("src\\small.txt", "small");
+    const uint64_t kFiveGiB = 5ull << 30;
+    {
+        std::error_code error;
+        WriteFile("src\\huge.bin", "");
+        std::filesystem::resize_file(testfiles::Native("src\\huge.bin"), kFiveGiB, error);
+        ASSERT_FALSE(error) << error.message();
+    }
+    Output result = Orvpak({"create", "big.pak", "src"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("huge.bin is 5368709120 bytes"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("4 GiB"), std::string::npos) << result.err;
+    EXPECT_FALSE(std::ifstream("big.pak").good()) << "nothing left behind";
+    testfiles::RemoveFile("src\\huge.bin");
+}
+
+// An archive named like a device is never opened, nor written: on Windows
+// "com1.pak" is the serial port.
+TEST_F(OrvpakFixtureTest, ArchivePathsNamedLikeDevicesAreRefused) {
+    MakeDir("src");
+    WriteFile("src\\a.txt", "A");
+    const std::vector<std::vector<std::string>> commands = {
+        {"create", "com1.pak", "src"}, {"create", "out\\NUL", "src"}, {"list", "com1.pak"},
+        {"extract", "LPT1.pak", "out"}, {"extract", "x.pak", "aux"}, {"cat", "aux.txt"},
+    };
+    for (const std::vector<std::string>& command : commands) {
+        SCOPED_TRACE(command[0] + " " + command[1]);
+        Output result = Orvpak(command);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_NE(result.err.find("Windows device name"), std::string::npos) << result.err;
+    }
+}
+
+#if !defined(_WIN32)
+// On the host names like "aux.txt" are ordinary files, so a folder can hold
+// them; Windows would open the device instead. The walk refuses them, by
+// name, wherever they are.
+TEST_F(OrvpakFixtureTest, CreateRefusesDeviceNamesInTheFolder) {
+    const struct {
+        const char* name;  // made below src
+        const char* named;  // what the message names
+    } cases[] = {
+        {"aux.txt", "src/aux.txt"}, {"com1", "src/com1"}, {"CON", "src/CON"}, {"sub/lpt1.dat", "src/sub/lpt1.dat"},
+        {"sub/Nul.tar.gz", "src/sub/Nul.tar.gz"}, {"prn ", "src/prn "}, {"com\xc2\xb9.ogg", "src/com\xc2\xb9.ogg"},
+        {"conin$", "src/conin$"}, {"AUX.", "src/AUX."}, {"lpt2/inner.txt", "src/lpt2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all("src");
+        const std::filesystem::path device = std::string("src/") + c.name;
+        std::filesystem::create_directories(device.parent_path());
+        WriteFile("src/a.txt", "A");
+        WriteFile(device.string(), "device?");
+        Output result = Orvpak({"create", "d.pak", "src"});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_NE(result.err.find("Windows device name"), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find(std::string(c.named) + ": "), std::string::npos) << result.err;
+        EXPECT_FALSE(std::ifstream("d.pak").good());
+    }
+}
+
+// Symbolic links are followed only inside the folder being packed; one
+// leading out, to nothing, or into a folder that contains it is refused.
+TEST_F(OrvpakFixtureTest, CreateFollowsLinksOnlyInsideTheFolder) {
+    namespace fs = std::filesystem;
+    const struct {
+        const char* link;
+        const char* target;  // relative to the link's folder; empty: the outside file, by absolute path
+        const char* says;    // empty: packed
+        const char* entry;   // what the archive then holds through the link
+    } cases[] = {
+        {"src/secret.txt", "../secret.txt", "outside", ""},
+        {"src/sub/up", "../..", "outside", ""},
+        {"src/abs", "", "outside", ""},
+        {"src/sub/loop", "..", "contains it", ""},
+        {"src/dangling", "nothing-here", "does not exist", ""},
+        {"src/alias.txt", "a.txt", "", "alias.txt"},
+        {"src/sub/again", "../img", "", "sub\\again\\i.png"},
+    };
+    WriteFile("secret.txt", "outside data");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link);
+        fs::remove_all("src");
+        fs::create_directories("src/sub");
+        fs::create_directories("src/img");
+        WriteFile("src/a.txt", "A");
+        WriteFile("src/img/i.png", "I");
+        const fs::path target = c.target[0] != '\0' ? fs::path(c.target) : fs::absolute("secret.txt");
+        fs::create_symlink(target, c.link);
+        testfiles::RemoveFile("d.pak");
+        Output result = Orvpak({"create", "d.pak", "src"});
+        if (c.says[0] != '\0') {
+            EXPECT_EQ(result.status, 1);
+            EXPECT_NE(result.err.find(c.link), std::string::npos) << result.err;
+            EXPECT_NE(result.err.find(c.says), std::string::npos) << result.err;
+            EXPECT_FALSE(std::ifstream("d.pak").good());
+            continue;
+        }
+        ASSERT_EQ(result.status, 0) << result.err;
+        Output listed = Orvpak({"list", "d.pak"});
+        EXPECT_NE(listed.out.find(std::string(c.entry) + "\n"), std::string::npos) << listed.out;
+    }
+}
+
+// A name holding a backslash would be read as a folder path on Windows
+// ("..\x" as the parent's x): refused.
+TEST_F(OrvpakFixtureTest, CreateRefusesBackslashesInNames) {
+    MakeDir("src");
+    FILE* f = fopen("src/..\\x", "wb");  // one file of that name on the host
+    ASSERT_NE(f, nullptr);
+    fclose(f);
+    Output result = Orvpak({"create", "d.pak", "src"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("backslash"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("..\\x"), std::string::npos) << result.err;
+}
+
+// A link that already stands inside DEST is never written through: neither
+// a folder link nor a link in place of the file.
+TEST_F(OrvpakFixtureTest, ExtractDoesNotWriteThroughLinksInDest) {
+    namespace fs = std::filesystem;
+    fs::create_directories("outside");
+    WriteFile("victim.txt", "untouched");
+    const struct {
+        const char* link;
+        fs::path target;
+        const char* entry;
+    } cases[] = {
+        {"out/dir", fs::absolute("outside"), "dir\\x.txt"},
+        {"out/sub/deep", "../../outside", "sub\\deep\\x.txt"},
+        {"out/file.txt", fs::absolute("victim.txt"), "file.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link);
+        fs::remove_all("out");
+        fs::create_directories(fs::path(c.link).parent_path());
+        fs::create_symlink(c.target, c.link);
+        WriteFile("e.pak", BuildArchive(pak::Layout::kVariable, {{"good.txt", "ok"}, {c.entry, "written"}}));
+        Output result = Orvpak({"extract", "e.pak", "out"});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_NE(result.err.find("symbolic link"), std::string::npos) << result.err;
+        EXPECT_FALSE(fs::exists("outside/x.txt"));
+        EXPECT_EQ("untouched", testfiles::ReadFile("victim.txt"));
+        EXPECT_FALSE(fs::exists("out/good.txt")) << "nothing extracted";
+    }
+}
+#endif
 
 TEST_F(OrvpakFixtureTest, Usage) {
     EXPECT_EQ(Orvpak({}).status, 64);

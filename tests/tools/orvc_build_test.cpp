@@ -53,9 +53,38 @@ void Write(const fs::path& path, const std::string& bytes) {
     out << bytes;
 }
 
-// Runs "orvc build" + args from the copy in kit/.
+// The beginning of a Windows PE file: machine, characteristics and
+// optional-header magic as given (by default a 32-bit i386 DLL), then text
+// that tells plug-ins apart.
+std::string PeFile(const std::string& text, uint16_t machine = 0x014C, uint16_t characteristics = 0x2102,
+                   uint16_t magic = 0x010B) {
+    std::string bytes(0x200, '\0');
+    auto put16 = [&bytes](size_t at, uint16_t v) {
+        bytes[at] = static_cast<char>(v & 0xFF);
+        bytes[at + 1] = static_cast<char>(v >> 8);
+    };
+    bytes[0] = 'M';
+    bytes[1] = 'Z';
+    put16(0x3C, 0x80);  // e_lfanew
+    bytes.replace(0x80, 4, std::string("PE\0\0", 4));
+    put16(0x84, machine);
+    put16(0x94, 0xE0);  // size of the optional header
+    put16(0x96, characteristics);
+    put16(0x98, magic);
+    return bytes + text;
+}
+
+// Runs "orvc build" + args from the copy in kit/, with tmp/ as the folder
+// for temporary files.
 ToolResult Build(const std::string& args) {
-    const std::string command = std::string(kTool) + " build " + args + " >build_out.txt 2>build_err.txt";
+    fs::create_directories("tmp");
+#if defined(_WIN32)
+    const std::string temporary = "set \"TMP=" + fs::absolute("tmp").string() + "\" && ";
+#else
+    const std::string temporary = "TMPDIR=" + fs::absolute("tmp").string() + " ";
+#endif
+    const std::string command =
+        temporary + std::string(kTool) + " build " + args + " >build_out.txt 2>build_err.txt";
     const int raw = system(command.c_str());
     ToolResult result;
 #if defined(_WIN32)
@@ -96,7 +125,7 @@ protected:
         fs::create_directories("kit");
         fs::copy_file(ORVC_PATH, kTool);
         Write("kit/Orvane.exe", "the engine");
-        Write("kit/orvdraw.dll", "the drawing plug-in");
+        Write("kit/orvdraw.dll", PeFile("the drawing plug-in"));
         Write("kit/unused.dll", "not imported");
     }
 
@@ -113,7 +142,7 @@ protected:
         Write("game/lib/consts.txt", "const LIVES = 3;\n");
         Write("game/lib/more.orv", "const UNUSED = 1;\n");
         Write("game/lib/level1.map", "level one");
-        Write("game/mine.dll", "a game's own plug-in");
+        Write("game/mine.dll", PeFile("a game's own plug-in"));
         Write("game/title.png", "title image");
         Write("game/Orvane.exe", "an old engine");
         Write("game/data/img/ship.png", "ship image");
@@ -143,8 +172,8 @@ TEST_F(OrvcBuild, MakesAFolderWhoseFilesTheEngineFinds) {
     // The engine, the plug-ins (the game's own one from its folder, under the
     // name the program gives), and nothing that was not imported.
     EXPECT_EQ("the engine", Read("out/Orvane.exe"));
-    EXPECT_EQ("the drawing plug-in", Read("out/orvdraw.dll"));
-    EXPECT_EQ("a game's own plug-in", EngineReads("mine.dll"));
+    EXPECT_EQ(PeFile("the drawing plug-in"), Read("out/orvdraw.dll"));
+    EXPECT_EQ(PeFile("a game's own plug-in"), EngineReads("mine.dll"));
     EXPECT_FALSE(fs::exists("out/unused.dll"));
 
     // What the output holds: top-level data loose, each folder one archive.
@@ -176,6 +205,11 @@ TEST_F(OrvcBuild, MakesAFolderWhoseFilesTheEngineFinds) {
         {"asm/main.ac_", "missing"},
     };
     for (const auto& read : reads) EXPECT_EQ(read.bytes, EngineReads(read.name)) << read.name;
+
+    // The compile's own files stay in its temporary folder, which is gone.
+    EXPECT_FALSE(fs::exists("debug.txt"));
+    EXPECT_FALSE(fs::exists("script_error.txt"));
+    EXPECT_TRUE(fs::is_empty("tmp"));
 }
 
 TEST_F(OrvcBuild, AnOutputFolderInsideTheSourceIsNotShippedAgain) {
@@ -194,8 +228,11 @@ TEST_F(OrvcBuild, ExistingMainAcBesideTheSourceStays) {
     WriteGame();
     Write("game/main.ac", "kept");
     ASSERT_EQ(0, Build("game out").status);
-    EXPECT_TRUE(fs::exists("game/main.ac"));
-    EXPECT_NE("kept", Read("out/main.ac"));
+    EXPECT_EQ("kept", Read("game/main.ac")) << "the source folder is not written";
+    ProgramImage image;
+    ProgramSymbols symbols;
+    std::string error;
+    EXPECT_EQ(0, ReadPrecompiledFile("out/main.ac", image, symbols, error)) << error;
 }
 
 // Each mistake: its exit status, what stderr says, and no output folder.
@@ -207,7 +244,13 @@ TEST_F(OrvcBuild, MistakesAreNamed) {
         int status;
         std::vector<std::string> says;
     };
-    const Case cases[] = {
+    const auto importing = [](const std::string& dll, const std::string& bytes) {
+        return [dll, bytes] {
+            Write("game/main.orv", "importDll \"" + dll + "\"\nfunction main() { return 0; }\n");
+            Write("game/" + dll, bytes);
+        };
+    };
+    std::vector<Case> cases = {
         {"no main.orv", [] { Write("game/other.orv", "function main() {}\n"); }, "game out", 2,
          {"main.orv not found", "game"}},
         {"no such folder", [] {}, "nowhere out", 2, {"nowhere/main.orv not found"}},
@@ -229,7 +272,49 @@ TEST_F(OrvcBuild, MistakesAreNamed) {
         {"output is the source", [] { Write("game/main.orv", "function main() { return 0; }\n"); }, "game game/.",
          2, {"OUT_DIR must be another folder than SRC_DIR"}},
         {"usage", [] {}, "game", 2, {"usage: orvc build SRC_DIR OUT_DIR"}},
+        // A loose file that the archive of its namesake folder would replace.
+        {"data.pak beside data/",
+         [] {
+             Write("game/main.orv", "function main() { return 0; }\n");
+             Write("game/Data.pak", "an old archive");
+             Write("game/data/a.png", "image");
+         },
+         "game out", 2, {"Data.pak has the name of the archive made from the folder", "would replace it"}},
+        // Plug-ins that are no 32-bit DLL.
+        {"plug-in is text", importing("mine.dll", "just text, long enough to hold an MZ header's place...........\n"),
+         "game out", 2, {"\"mine.dll\"", "is not a Windows DLL", "\"MZ\""}},
+        {"plug-in is MZ without PE", importing("mine.dll", "MZ" + std::string(0x100, '\0')), "game out", 2,
+         {"\"mine.dll\"", "without a PE header"}},
+        {"plug-in is 64-bit", importing("mine.dll", PeFile("x64", 0x8664, 0x2022, 0x020B)), "game out", 2,
+         {"\"mine.dll\"", "64-bit (x64)", "32-bit (i386)"}},
+        {"plug-in is a program", importing("mine.dll", PeFile("exe", 0x014C, 0x0102)), "game out", 2,
+         {"\"mine.dll\"", "program (.exe), not a DLL"}},
+        {"source folder named like a device", [] {}, "com1 out", 2, {"SRC_DIR com1", "Windows device name"}},
+        {"output folder named like a device",
+         [] { Write("game/main.orv", "function main() { return 0; }\n"); }, "game out/NUL.dir", 2,
+         {"OUT_DIR out/NUL.dir", "Windows device name"}},
     };
+#if !defined(_WIN32)
+    // On the host these names are ordinary files and links; Windows would
+    // open the devices, and the link would ship a file from outside.
+    const auto withFile = [](const std::string& name) {
+        return [name] {
+            Write("game/main.orv", "function main() { return 0; }\n");
+            Write("game/" + name, "device?");
+        };
+    };
+    cases.push_back({"aux.txt in the source", withFile("aux.txt"), "game out", 2, {"game/aux.txt: ", "device name"}});
+    cases.push_back({"com1 in a folder", withFile("data/com1"), "game out", 2, {"game/data/com1: ", "device name"}});
+    cases.push_back({"lpt1 as a folder", withFile("LPT1/x.png"), "game out", 2, {"game/LPT1: ", "device name"}});
+    cases.push_back({"link out of the source",
+                     [] {
+                         Write("game/main.orv", "function main() { return 0; }\n");
+                         Write("secret.txt", "not the game's");
+                         fs::create_directories("game/data");
+                         fs::create_symlink("../../secret.txt", "game/data/leak.txt");
+                     },
+                     "game out", 2, {"game/data/leak.txt is a symbolic link", "outside game"}});
+#endif
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all("game");
@@ -241,9 +326,9 @@ TEST_F(OrvcBuild, MistakesAreNamed) {
         for (const std::string& text : c.says) EXPECT_NE(std::string::npos, r.err.find(text)) << r.err;
         EXPECT_FALSE(fs::exists("out")) << "nothing is made";
         EXPECT_FALSE(fs::exists("game/main.ac"));
-        if (c.status == 1) {
-            EXPECT_NE(std::string::npos, Read("script_error.txt").find("game/main.orv(")) << "the compiler's file";
-        }
+        EXPECT_FALSE(fs::exists("script_error.txt")) << "the compiler's files stay in its temporary folder";
+        EXPECT_FALSE(fs::exists("debug.txt"));
+        EXPECT_TRUE(fs::is_empty("tmp"));
     }
 }
 

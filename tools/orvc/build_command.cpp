@@ -7,18 +7,22 @@
 // out.
 //
 // Orvane.exe is taken from orvc's own folder; a plug-in DLL from SRC_DIR,
-// else from orvc's folder. The compiler writes main.ac beside main.orv, as
-// "orvc compile" does; a main.ac that was not there before is removed again.
+// else from orvc's folder, and only when it is a 32-bit Windows DLL. The
+// program is compiled in a temporary folder of its own, which is the
+// current directory while the compiler runs: its main.ac, "debug.txt" and
+// "script_error.txt" land there, never in SRC_DIR or the caller's folder.
 //
 // Exit 0 when the folder is complete; 1 on compile errors (printed as
 // "file(line) : message"); 2 when something is missing or cannot be written.
 #include <stdio.h>
 #include <string.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/text_helpers.h"
+#include "files/device_names.h"
 #include "files/pak_writer.h"
 #include "platform/os.h"
 #include "script/compiler/compile_driver.h"
@@ -68,10 +72,26 @@ struct PlugIn {
     std::string from;     // the file copied
 };
 
-// Where each imported DLL comes from. False (after printing why) when one
-// cannot be shipped or found.
-bool LocatePlugIns(const std::vector<std::string>& dlls, const std::string& src, const std::string& toolDir,
-                   std::vector<PlugIn>* found) {
+// The name in names (relative, '\\'-separated) equal to relative without
+// regard to ASCII case; empty when there is none.
+std::string FindInList(const std::vector<std::string>& names, const std::string& relative) {
+    for (const std::string& name : names) {
+        if (textutil::EqualIgnoringAsciiCase(name, relative)) return name;
+    }
+    return std::string();
+}
+
+// Why the file at path cannot be shipped as a plug-in; empty when it can.
+std::string PlugInFileProblem(const std::string& path) {
+    std::string head;
+    if (!ReadFileStart(path, 64 * 1024, &head)) return "it cannot be read";
+    return PlugInHeaderProblem(head);
+}
+
+// Where each imported DLL comes from: srcNames lists SRC_DIR. False (after
+// printing why) when one cannot be shipped or found.
+bool LocatePlugIns(const std::vector<std::string>& dlls, const std::string& src,
+                   const std::vector<std::string>& srcNames, const std::string& toolDir, std::vector<PlugIn>* found) {
     bool ok = true;
     for (const std::string& dll : dlls) {
         std::string relative, reason;
@@ -81,7 +101,7 @@ bool LocatePlugIns(const std::vector<std::string>& dlls, const std::string& src,
             ok = false;
             continue;
         }
-        std::string name = FindIgnoringCase(src, relative);
+        std::string name = FindInList(srcNames, relative);
         std::string dir = src;
         if (name.empty()) {
             name = FindIgnoringCase(toolDir, relative);
@@ -93,7 +113,14 @@ bool LocatePlugIns(const std::vector<std::string>& dlls, const std::string& src,
             ok = false;
             continue;
         }
-        found->push_back(PlugIn{relative, orvpak::JoinPath(dir, name)});
+        const std::string from = orvpak::JoinPath(dir, name);
+        const std::string problem = PlugInFileProblem(from);
+        if (!problem.empty()) {
+            Fail("the plug-in \"" + dll + "\" that the program imports cannot be shipped from " + from + ": " + problem);
+            ok = false;
+            continue;
+        }
+        found->push_back(PlugIn{relative, from});
     }
     return ok;
 }
@@ -111,19 +138,112 @@ std::vector<std::string> ImportedNames(const std::string& mainPath, const std::s
     return names;
 }
 
-// Removes a main.ac that the compile put beside main.orv where there was
-// none before.
-class CompiledFileCleanup {
+bool IsAbsolute(const std::string& path) {
+    if (!path.empty() && (path[0] == '/' || path[0] == '\\')) return true;
+#if defined(_WIN32)
+    if (path.size() >= 2 && path[1] == ':') return true;
+#endif
+    return false;
+}
+
+// A temporary folder, removed with what is in it when the build ends.
+class WorkFolder {
 public:
-    explicit CompiledFileCleanup(const std::string& path) : path_(path), existed_(os::FileExists(path.c_str())) {}
-    ~CompiledFileCleanup() {
-        if (!existed_) os::FileDelete(path_.c_str());
+    WorkFolder() : path_(MakeTemporaryFolder()) {}
+    ~WorkFolder() { RemoveTemporaryFolder(path_); }
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// Makes dir the current directory for as long as it lives.
+class CurrentDirectoryIn {
+public:
+    CurrentDirectoryIn(const std::string& home, const std::string& dir) : home_(home) {
+        entered_ = os::SetCurrentDir(dir.c_str());
     }
+    ~CurrentDirectoryIn() {
+        if (entered_) os::SetCurrentDir(home_.c_str());
+    }
+    bool Entered() const { return entered_; }
+
+private:
+    std::string home_;
+    bool entered_;
+};
+
+// Prints the compiler's error file, each file name as the caller wrote it:
+// the compile saw the absolute path home + separator + the caller's path.
+void PrintCompileErrorsOf(const std::string& errorFile, const std::string& home) {
+    std::ifstream in(errorFile.c_str(), std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!home.empty() && line.size() > home.size() && line.compare(0, home.size(), home) == 0 &&
+            (line[home.size()] == '/' || line[home.size()] == '\\')) {
+            line.erase(0, home.size() + 1);
+        }
+        fprintf(stderr, "%s\n", ConsoleText(line.c_str()).c_str());
+    }
+}
+
+// Compiles mainPath into work/main.ac with work as the current directory,
+// and reads back the names the program imports. The exit status, after
+// printing why when it is not 0.
+int CompileInWorkFolder(const std::string& mainPath, const std::string& work, const std::string& compiledPath,
+                        ProgramSymbols* symbols) {
+    std::string home = CurrentDirectory();
+    if (home.empty()) return Fail("cannot tell the current directory");
+    // Slashes only: the compiler takes an import's folder from a path's last
+    // backslash when it has one, so "C:\games\game/main.orv" would import
+    // from C:\games.
+    for (char& c : home) {
+        if (c == '\\') c = '/';
+    }
+    const std::string source = IsAbsolute(mainPath) ? mainPath : home + "/" + mainPath;
+    CurrentDirectoryIn inWork(home, work);
+    if (!inWork.Entered()) return Fail("cannot enter the temporary folder " + work);
+    // Compile, without loading the plug-ins: they are Windows DLLs that the
+    // machine building the game may not be able to load.
+    CScriptEngineImpl engine;
+    const int compiled = CompileScriptSavingTo(engine, source.c_str(), CF_SAVE, compiledPath);
+    if (compiled > 0) {
+        PrintCompileErrorsOf(orvpak::JoinPath(work, "script_error.txt"), IsAbsolute(mainPath) ? "" : home);
+        fprintf(stderr, "orvc build: %s: %d error(s)\n", ConsoleText(mainPath.c_str()).c_str(), compiled);
+        return 1;
+    }
+    if (compiled != 0) return Fail("the compiled program " + compiledPath + " cannot be written");
+    ProgramImage image;
+    std::string error;
+    if (ReadPrecompiledFile(compiledPath.c_str(), image, *symbols, error) != 0) {
+        return Fail("the compiled program " + compiledPath + " cannot be read back: " + error);
+    }
+    return kExitOk;
+}
+
+// Removes OUT_DIR again when this build made it and it is still empty.
+class OutputFolderCleanup {
+public:
+    explicit OutputFolderCleanup(const std::string& path) : path_(path), existed_(FolderExists(path)) {}
+    ~OutputFolderCleanup() {
+        if (!existed_ && !kept_) RemoveEmptyFolder(path_);
+    }
+    void Keep() { kept_ = true; }
 
 private:
     std::string path_;
     bool existed_;
+    bool kept_ = false;
 };
+
+// Fails when the last component of path is a Windows device name.
+bool DeviceNameRefused(const char* what, const std::string& path) {
+    if (!devname::EndsInDeviceName(path)) return false;
+    Fail(std::string(what) + " " + path + ": \"" + devname::LastComponent(path) +
+         "\" is a Windows device name (like CON, AUX, NUL, COM1 or LPT1), not a folder");
+    return true;
+}
 
 // Copies one file to OUT_DIR/relative, making its folders.
 std::string Ship(const std::string& from, const std::string& out, const std::string& relative) {
@@ -144,6 +264,7 @@ int BuildCommand(int argc, char** argv) {
     }
     const std::string src = WithoutTrailingSeparators(argv[0]);
     const std::string out = WithoutTrailingSeparators(argv[1]);
+    if (DeviceNameRefused("SRC_DIR", src) || DeviceNameRefused("OUT_DIR", out)) return kExitFailed;
     const std::string mainPath = src + "/" + kMainSource;
     if (!os::FileExists(mainPath.c_str())) {
         return Fail(mainPath + " not found: SRC_DIR must hold the game's main program, " + kMainSource);
@@ -154,30 +275,15 @@ int BuildCommand(int argc, char** argv) {
         return Fail(std::string("the engine ") + kEngineName + " is missing: it must be in orvc's folder, " + toolDir);
     }
 
-    // Compile, without loading the plug-ins: they are Windows DLLs that the
-    // machine building the game may not be able to load.
-    const std::string compiledPath = PrecompiledPathOf(mainPath);
-    CompiledFileCleanup cleanup(compiledPath);
-    {
-        CScriptEngineImpl engine;
-        const int compiled = CompileScript(engine, mainPath.c_str(), CF_SAVE);
-        if (compiled > 0) {
-            PrintCompileErrors();
-            fprintf(stderr, "orvc build: %s: %d error(s)\n", mainPath.c_str(), compiled);
-            return 1;
-        }
-        if (compiled != 0) return Fail("the compiled program " + compiledPath + " cannot be written");
-    }
-    ProgramImage image;
+    WorkFolder work;
+    if (work.Path().empty()) return Fail("cannot make a temporary folder to compile in");
+    const std::string compiledPath = orvpak::JoinPath(work.Path(), kMainProgram);
     ProgramSymbols symbols;
-    std::string error;
-    if (ReadPrecompiledFile(compiledPath.c_str(), image, symbols, error) != 0) {
-        return Fail("the compiled program " + compiledPath + " cannot be read back: " + error);
-    }
-    std::vector<PlugIn> plugIns;
-    if (!LocatePlugIns(symbols.dlls, src, toolDir, &plugIns)) return kExitFailed;
+    const int compiled = CompileInWorkFolder(mainPath, work.Path(), compiledPath, &symbols);
+    if (compiled != kExitOk) return compiled;
 
     // List the source with a marker in the output folder.
+    OutputFolderCleanup outCleanup(out);
     if (!orvpak::MakeDirectories(out)) return Fail("cannot create the folder " + out);
     const std::string marker = orvpak::JoinPath(out, kMarkerName);
     OrvHandle markerFile =
@@ -185,6 +291,7 @@ int BuildCommand(int argc, char** argv) {
     if (markerFile == ORV_INVALID_HANDLE) return Fail("cannot write into the folder " + out);
     os::FileClose(markerFile);
     std::vector<std::string> names;
+    std::string error;
     const bool listed = orvpak::ListFiles(src, &names, &error);
     os::FileDelete(marker.c_str());
     if (!listed) return Fail(error);
@@ -196,12 +303,19 @@ int BuildCommand(int argc, char** argv) {
             outInside = name.substr(0, name.size() - suffix.size());
         }
     }
+    std::vector<PlugIn> plugIns;
+    if (!LocatePlugIns(symbols.dlls, src, names, toolDir, &plugIns)) return kExitFailed;
 
     // The engine shipped is orvc's, even if the source holds a copy.
     std::vector<std::string> excluded = ImportedNames(mainPath, src);
     excluded.push_back(kEngineName);
     for (const PlugIn& p : plugIns) excluded.push_back(p.shipped);
     const GameFiles plan = PlanGameFiles(names, excluded, outInside);
+    std::string hidden, folder;
+    if (FindLooseFileHiddenByArchive(plan, &hidden, &folder)) {
+        return Fail(orvpak::JoinPath(src, hidden) + " has the name of the archive made from the folder " +
+                    orvpak::JoinPath(src, folder) + ", which would replace it; rename the file or the folder");
+    }
 
     // Write the folder.
     std::vector<std::string> shipped;
@@ -236,6 +350,7 @@ int BuildCommand(int argc, char** argv) {
                           " from " + archive.folder + ")");
     }
 
+    outCleanup.Keep();
     printf("orvc build: %s is ready to run:\n", ConsoleText(out.c_str()).c_str());
     for (const std::string& line : shipped) printf("  %s\n", ConsoleText(line.c_str()).c_str());
     fflush(stdout);

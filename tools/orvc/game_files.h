@@ -34,3 +34,14 @@ bool IsBuildFile(const std::string& name);
 // for none), where the output lies inside the source.
 GameFiles PlanGameFiles(const std::vector<std::string>& names, const std::vector<std::string>& excluded,
                         const std::string& skippedFolder);
+
+// Finds a loose file of plan whose name is also the name of one of its
+// archives ("data.pak" next to a folder "data"), which the archive would
+// replace: true with its name and the archive's folder.
+bool FindLooseFileHiddenByArchive(const GameFiles& plan, std::string* loose, std::string* folder);
+
+// Why the first bytes of a plug-in file (at least the first 4 KiB, or the
+// whole file when it is smaller) are not those of a DLL the 32-bit engine
+// can load: a PE image for i386 that is marked as a DLL. Empty when they
+// are.
+std::string PlugInHeaderProblem(const std::string& head);

@@ -1,39 +1,120 @@
 #include "dir_walk.h"
 
+#include <errno.h>
+#include <stdlib.h>
+
 #include <algorithm>
+
+#include "files/device_names.h"
 
 #if defined(_WIN32)
 #include <direct.h>
 #include <windows.h>
 #else
 #include <dirent.h>
-#include <errno.h>
 #include <sys/stat.h>
 #endif
 
 namespace orvpak {
 namespace {
 
+// Why a name found in a folder cannot go into a game; empty when it can.
+std::string NameProblem(const std::string& name) {
+    if (name.find('\\') != std::string::npos) {
+        return "the name holds a backslash, which Windows reads as a folder separator; rename it";
+    }
+    if (devname::IsDeviceName(name)) {
+        return "\"" + name +
+               "\" is a Windows device name (like CON, PRN, AUX, NUL, COM1 or LPT1, with any extension), which "
+               "Windows opens as a device, not as a file; rename it";
+    }
+    return std::string();
+}
+
+// What one walk found and, once it stops, why.
+struct Walk {
+    std::string root;                 // as given
+    std::string realRoot;             // root with every link resolved
+    std::vector<std::string> open;    // resolved paths of the folders being listed
+    std::vector<std::string>* names;  // what was found, relative to root
+    std::string error;
+
+    bool Fail(const std::string& message) {
+        error = message;
+        return false;
+    }
+};
+
 #if defined(_WIN32)
 const char kSeparator = '\\';
 
-bool Walk(const std::string& root, const std::string& prefix, std::vector<std::string>* names) {
+bool SamePath(const std::string& a, const std::string& b) { return lstrcmpiA(a.c_str(), b.c_str()) == 0; }
+
+// path with every link and junction resolved; empty when it cannot be.
+std::string RealPath(const std::string& path) {
+    HANDLE h = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return std::string();
+    char buffer[4096];
+    DWORD n = GetFinalPathNameByHandleA(h, buffer, sizeof buffer, FILE_NAME_NORMALIZED);
+    CloseHandle(h);
+    if (n == 0 || n >= sizeof buffer) return std::string();
+    return std::string(buffer, n);
+}
+
+bool Inside(const std::string& real, const std::string& realRoot) {
+    if (real.size() < realRoot.size() || !SamePath(real.substr(0, realRoot.size()), realRoot)) return false;
+    return real.size() == realRoot.size() || real[realRoot.size()] == '\\' || realRoot.back() == '\\';
+}
+
+bool WalkFolder(Walk& walk, const std::string& prefix, const std::string& realHere) {
     WIN32_FIND_DATAA found;
-    std::string pattern = root + (prefix.empty() ? "" : "\\" + prefix) + "\\*";
-    HANDLE search = FindFirstFileA(pattern.c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+    const std::string here = prefix.empty() ? walk.root : walk.root + "\\" + prefix;
+    HANDLE search = FindFirstFileA((here + "\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return GetLastError() == ERROR_FILE_NOT_FOUND || walk.Fail("cannot read the directory " + here);
+    }
+    walk.open.push_back(realHere);
     bool ok = true;
     do {
-        std::string name = found.cFileName;
+        const std::string name = found.cFileName;
         if (name == "." || name == "..") continue;
-        std::string relative = prefix.empty() ? name : prefix + "\\" + name;
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            ok = Walk(root, relative, names) && ok;
-        } else {
-            names->push_back(relative);
+        const std::string relative = prefix.empty() ? name : prefix + "\\" + name;
+        const std::string path = walk.root + "\\" + relative;
+        const std::string problem = NameProblem(name);
+        if (!problem.empty()) {
+            ok = walk.Fail(path + ": " + problem);
+            break;
         }
-    } while (FindNextFileA(search, &found));
+        const bool folder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        std::string real = realHere + "\\" + name;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+            real = RealPath(path);
+            if (real.empty()) {
+                ok = walk.Fail(path + " is a link whose target cannot be opened");
+                break;
+            }
+            if (!Inside(real, walk.realRoot)) {
+                ok = walk.Fail(path + " is a link to " + real + ", outside " + walk.root +
+                               "; only what lies inside the folder is packed");
+                break;
+            }
+            for (const std::string& open : walk.open) {
+                if (folder && SamePath(open, real)) {
+                    ok = walk.Fail(path + " is a link to a folder that contains it, which would never end");
+                    break;
+                }
+            }
+            if (!ok) break;
+        }
+        if (folder) {
+            ok = WalkFolder(walk, relative, real);
+        } else {
+            walk.names->push_back(relative);
+        }
+    } while (ok && FindNextFileA(search, &found));
     FindClose(search);
+    walk.open.pop_back();
     return ok;
 }
 
@@ -41,24 +122,68 @@ bool MakeOne(const std::string& path) { return _mkdir(path.c_str()) == 0 || errn
 #else
 const char kSeparator = '/';
 
-bool Walk(const std::string& root, const std::string& prefix, std::vector<std::string>* names) {
-    std::string here = prefix.empty() ? root : root + "/" + prefix;
+std::string RealPath(const std::string& path) {
+    char* resolved = realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) return std::string();
+    std::string real = resolved;
+    free(resolved);
+    return real;
+}
+
+bool Inside(const std::string& real, const std::string& realRoot) {
+    if (realRoot == "/") return true;
+    return real.compare(0, realRoot.size(), realRoot) == 0 &&
+           (real.size() == realRoot.size() || real[realRoot.size()] == '/');
+}
+
+bool WalkFolder(Walk& walk, const std::string& prefix, const std::string& realHere) {
+    const std::string here = prefix.empty() ? walk.root : walk.root + "/" + prefix;
     DIR* dir = opendir(here.c_str());
-    if (dir == nullptr) return false;
+    if (dir == nullptr) return walk.Fail("cannot read the directory " + here);
+    walk.open.push_back(realHere);
     bool ok = true;
     while (struct dirent* item = readdir(dir)) {
-        std::string name = item->d_name;
+        const std::string name = item->d_name;
         if (name == "." || name == "..") continue;
-        std::string relative = prefix.empty() ? name : prefix + "/" + name;
+        const std::string relative = prefix.empty() ? name : prefix + "/" + name;
+        const std::string path = walk.root + "/" + relative;
+        const std::string problem = NameProblem(name);
+        if (!problem.empty()) {
+            ok = walk.Fail(path + ": " + problem);
+            break;
+        }
         struct stat st;
-        if (stat((root + "/" + relative).c_str(), &st) != 0) continue;
+        if (lstat(path.c_str(), &st) != 0) {
+            ok = walk.Fail("cannot read " + path);
+            break;
+        }
+        std::string real = realHere + "/" + name;
+        if (S_ISLNK(st.st_mode)) {
+            // Followed only while it stays inside the folder being packed.
+            real = RealPath(path);
+            if (real.empty() || stat(path.c_str(), &st) != 0) {
+                ok = walk.Fail(path + " is a symbolic link to something that does not exist");
+                break;
+            }
+            if (!Inside(real, walk.realRoot)) {
+                ok = walk.Fail(path + " is a symbolic link to " + real + ", outside " + walk.root +
+                               "; only what lies inside the folder is packed");
+                break;
+            }
+            if (S_ISDIR(st.st_mode) && std::find(walk.open.begin(), walk.open.end(), real) != walk.open.end()) {
+                ok = walk.Fail(path + " is a symbolic link to a folder that contains it, which would never end");
+                break;
+            }
+        }
         if (S_ISDIR(st.st_mode)) {
-            ok = Walk(root, relative, names) && ok;
+            ok = WalkFolder(walk, relative, real);
+            if (!ok) break;
         } else if (S_ISREG(st.st_mode)) {
-            names->push_back(relative);
+            walk.names->push_back(relative);
         }
     }
     closedir(dir);
+    walk.open.pop_back();
     return ok;
 }
 
@@ -69,13 +194,32 @@ bool MakeOne(const std::string& path) { return mkdir(path.c_str(), 0755) == 0 ||
 
 bool ListFiles(const std::string& root, std::vector<std::string>* names, std::string* error) {
     names->clear();
-    if (!Walk(root, "", names)) {
+    Walk walk;
+    walk.root = root;
+    walk.realRoot = RealPath(root);
+    walk.names = names;
+    if (walk.realRoot.empty()) {
         *error = "cannot read the directory " + root;
+        return false;
+    }
+    if (!WalkFolder(walk, "", walk.realRoot)) {
+        names->clear();
+        *error = walk.error;
         return false;
     }
     for (std::string& name : *names) std::replace(name.begin(), name.end(), '/', '\\');
     std::sort(names->begin(), names->end());
     return true;
+}
+
+bool IsLink(const std::string& path) {
+#if defined(_WIN32)
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+#else
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+#endif
 }
 
 bool MakeDirectories(const std::string& path) {

@@ -1,5 +1,10 @@
 #include "entry_path.h"
 
+#include <stdio.h>
+
+#include "app/text_helpers.h"
+#include "files/device_names.h"
+
 namespace orvpak {
 
 bool SafeRelativePath(const std::string& name, std::string* relative, std::string* reason) {
@@ -24,6 +29,11 @@ bool SafeRelativePath(const std::string& name, std::string* relative, std::strin
             relative->clear();
             return false;
         }
+        if (devname::IsDeviceName(part)) {
+            *reason = "\"" + PrintableName(part) + "\" is a Windows device name, which Windows opens as a device";
+            relative->clear();
+            return false;
+        }
         if (!part.empty() && part != ".") {
             if (!relative->empty()) *relative += '\\';
             *relative += part;
@@ -35,6 +45,50 @@ bool SafeRelativePath(const std::string& name, std::string* relative, std::strin
         return false;
     }
     return true;
+}
+
+std::string SameFileKey(const std::string& relative) {
+    std::string key, part;
+    for (size_t i = 0; i <= relative.size(); ++i) {
+        if (i < relative.size() && relative[i] != '\\' && relative[i] != '/') {
+            part += textutil::AsciiLower(relative[i]);
+            continue;
+        }
+        while (!part.empty() && (part.back() == '.' || part.back() == ' ')) part.pop_back();
+        if (i < relative.size()) part += '\\';
+        key += part;
+        part.clear();
+    }
+    return key;
+}
+
+std::string PrintableName(const std::string& name) {
+    bool plain = name.empty() || name[0] != '"';
+    for (char c : name) {
+        const unsigned char b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b == 0x7F) plain = false;
+    }
+    if (plain) return name;
+    std::string shown = "\"";
+    for (char c : name) {
+        const unsigned char b = static_cast<unsigned char>(c);
+        switch (c) {
+            case '\t': shown += "\\t"; break;
+            case '\n': shown += "\\n"; break;
+            case '\r': shown += "\\r"; break;
+            case '"': shown += "\\\""; break;
+            case '\\': shown += "\\\\"; break;
+            default:
+                if (b < 0x20 || b == 0x7F) {
+                    char hex[8];
+                    snprintf(hex, sizeof hex, "\\x%02X", b);
+                    shown += hex;
+                } else {
+                    shown += c;
+                }
+        }
+    }
+    return shown + "\"";
 }
 
 }  // namespace orvpak
