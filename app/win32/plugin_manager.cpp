@@ -19,19 +19,19 @@
 // Images reach plug-ins not only from CreateImage but also from fonts
 // (Render) and codecs (LoadNew), all made by the thread's engine factory:
 // each is tracked as the manager's own, so a plug-in frees it through a
-// destroy slot.
+// destroy slot. The engine deletes some of them itself (a font's
+// supersampled text, a codec's image of a failed load); the factory reports
+// those deletions too, so their addresses are forgotten at once and a later
+// destroy of a stale pointer cannot free memory a second time.
 CPlugInManagerImpl::CPlugInManagerImpl(CEngine& engine) : m_engine(engine) {
     m_factory = dynamic_cast<CEngineImageFactory*>(CurrentImageFactory());
-    if (m_factory != nullptr) {
-        m_factory->SetCreateObserver(
-            [](void* self, CImage* image) { static_cast<CPlugInManagerImpl*>(self)->Track(image); }, this);
-    }
+    if (m_factory != nullptr) m_factory->SetObserver(&m_imageReports);
 }
 
 // Objects a plug-in never destroyed stay alive: the plug-in may still hold
 // them (a codec set with SetImageCodec lives for the rest of the process).
 CPlugInManagerImpl::~CPlugInManagerImpl() {
-    if (m_factory != nullptr) m_factory->SetCreateObserver(nullptr, nullptr);
+    if (m_factory != nullptr) m_factory->SetObserver(nullptr);
 }
 
 template <typename T>
@@ -41,6 +41,10 @@ T* CPlugInManagerImpl::Track(T* object) {
     return object;
 }
 
+void CPlugInManagerImpl::ImageReports::OnImageCreated(CImage* image) { m_manager.Track(image); }
+
+void CPlugInManagerImpl::ImageReports::OnImageDeleted(CImage* image) { m_manager.m_created.erase(image); }
+
 void CPlugInManagerImpl::Destroy(void* object) {
     if (object == nullptr) return;
     auto it = m_created.find(object);
@@ -48,6 +52,12 @@ void CPlugInManagerImpl::Destroy(void* object) {
     if (object == static_cast<void*>(GetBackBuffer())) it = m_created.end();
     if (it == m_created.end()) {
         DebugLog().WriteLine(engine_messages::kDestroyUnknownObject);
+        return;
+    }
+    // A codec the plug-in made and then installed stays its own, but it may
+    // be destroyed only once another codec has taken its place.
+    if (object == static_cast<void*>(CurrentImageCodec())) {
+        DebugLog().WriteLine("CPlugInManager : the image codec in use cannot be destroyed; ignored");
         return;
     }
     const Deleter deleter = it->second;

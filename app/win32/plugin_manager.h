@@ -6,12 +6,14 @@
 // object of its own making, whatever slot a plug-in uses and however often.
 #pragma once
 
+#include <stddef.h>
+
 #include <map>
 
+#include "app/win32/engine_image_factory.h"
 #include "plugin/CPlugInManager.h"
 
 class CEngine;
-class CEngineImageFactory;
 
 class CPlugInManagerImpl final : public CPlugInManager {
 public:
@@ -36,6 +38,9 @@ public:
     void SetImageCodec(CImageCodec* codec) override;
     OrvHwnd GetWindowHandle() override;
 
+    // How many objects the manager holds as its own and alive (for checks).
+    size_t TrackedCount() const { return m_created.size(); }
+
     CPlugInManagerImpl(const CPlugInManagerImpl&) = delete;
     CPlugInManagerImpl& operator=(const CPlugInManagerImpl&) = delete;
 
@@ -48,12 +53,27 @@ private:
     T* Track(T* object);
     // Deletes object if this manager made it and has not deleted it yet;
     // anything else (a second destroy, an object the engine owns, a stray
-    // pointer) is left alone and logged.
+    // pointer) is left alone and logged. The codec in use is not deleted
+    // either: the next image load would run freed code.
     void Destroy(void* object);
 
+    // Follows the images of the thread's engine factory: tracked when made,
+    // forgotten when deleted, whoever deletes them.
+    class ImageReports final : public CEngineImageFactory::Observer {
+    public:
+        explicit ImageReports(CPlugInManagerImpl& manager) : m_manager(manager) {}
+        void OnImageCreated(CImage* image) override;
+        void OnImageDeleted(CImage* image) override;
+
+    private:
+        CPlugInManagerImpl& m_manager;
+    };
+
     CEngine& m_engine;
-    // The thread's engine factory, which reports every image it makes.
+    // The thread's engine factory, which reports every image it makes and
+    // deletes.
     CEngineImageFactory* m_factory = nullptr;
+    ImageReports m_imageReports{*this};
     // Every object handed out by a create slot and not yet destroyed. Any
     // destroy slot takes any of them, as plug-ins rely on.
     std::map<void*, Deleter> m_created;

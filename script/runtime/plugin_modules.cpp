@@ -5,10 +5,22 @@
 // Host build: the same file name, looked up first next to the program file
 // and then in the current directory, so "draw.dll" in a program loads a
 // shared object literally named "draw.dll".
+//
+// A name that leaves the game's folder (absolute, with a drive, "..", a
+// device name) is refused before anything is loaded, on both builds: the
+// DLL then counts as not loadable, and the log names it.
+#include "files/relative_path.h"
 #include "platform/os.h"
+#include "script/runtime/runtime_log.h"
 #include "script/runtime/script_engine.h"
 
 void* CScriptEngineImpl::LoadLibraryFor(const std::string& name) {
+    std::string relative, reason;
+    if (!relpath::SafeRelativePath(name, &relative, &reason)) {
+        RuntimeLog("CScriptEngine : %s : plug-in DLL refused, it must be inside the game folder (%s)", name.c_str(),
+                   reason.c_str());
+        return nullptr;
+    }
 #if defined(_WIN32)
     return os::LibraryLoad(name.c_str());
 #else

@@ -7,12 +7,14 @@
 #include "app/frame_clock.h"
 
 #include "app/debug_log.h"
+#include "app/text_helpers.h"
 #include "graphics/image_codec.h"
 #include "graphics/image_registries.h"
 #include "tests/engine/engine_game.h"
 
 namespace {
 
+using engine_test::FakeMessageBox;
 using engine_test::GameApp;
 using engine_test::GameTest;
 using engine_test::TestApp;
@@ -131,6 +133,106 @@ TEST_F(PlugInManagerDirect, DestroySlotsDeleteOnlyLiveObjectsOfTheirOwnMaking) {
     EXPECT_EQ(lines, 4u) << log;
 }
 
+// Lines of debug.txt that start with text.
+size_t LogLinesStartingWith(const std::string& text) {
+    const std::string log = testfiles::ReadFile("debug.txt");
+    size_t lines = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) {
+        if (at == 0 || log[at - 1] == '\n') ++lines;
+    }
+    return lines;
+}
+
+const char kRefusedDestroy[] = "CPlugInManager : \x83\x76";
+
+// Images that the engine's factory made and the engine deleted itself (a
+// font's supersampled text, the image of a failed LoadNew) are not the
+// manager's any more: a later destroy of such an address must not free it
+// again, whatever lives there by then.
+TEST_F(PlugInManagerDirect, ImagesTheEngineDeletedItselfAreForgotten) {
+    DeleteFileA("debug.txt");
+    testfiles::WriteFile("broken.bmp", "no picture in here");
+    WithEngine([](CEngine& engine, CPlugInManager& manager) {
+        const CPlugInManagerImpl& own = engine.GetPlugInManager();
+        const size_t before = own.TrackedCount();
+
+        CFont* font = manager.CreateFont();
+        ASSERT_NE(font, nullptr);
+        CImage* smooth = font->RenderSmooth("Ab");
+        ASSERT_NE(smooth, nullptr);
+        EXPECT_EQ(own.TrackedCount(), before + 2);  // the font and the text it returned
+        manager.DestroyImage(smooth);
+
+        CImageCodec* codec = manager.CreateImageCodec();
+        ASSERT_NE(codec, nullptr);
+        for (const char* path : {"missing.png", "broken.bmp"}) {
+            EXPECT_EQ(codec->LoadNew(path), nullptr) << path;
+            EXPECT_EQ(CurrentImageCodec()->LoadNew(path), nullptr) << path;
+        }
+        EXPECT_EQ(own.TrackedCount(), before + 2);  // the font and the codec
+
+        // The engine's own delete of a factory image, then a plug-in's
+        // destroy of the stale pointer: refused, not a second free.
+        CImage* gone = CurrentImageFactory()->CreateImage();
+        ASSERT_NE(gone, nullptr);
+        EXPECT_EQ(own.TrackedCount(), before + 3);
+        delete gone;
+        EXPECT_EQ(own.TrackedCount(), before + 2);
+        manager.DestroyImage(gone);
+
+        manager.DestroyImageCodec(codec);
+        manager.DestroyFont(font);
+        EXPECT_EQ(own.TrackedCount(), before);
+    });
+    EXPECT_EQ(LogLinesStartingWith(kRefusedDestroy), 1u) << testfiles::ReadFile("debug.txt");
+}
+
+// The codec a plug-in installed is what every image load runs: destroying it
+// is refused, through any slot, until another codec has taken its place.
+TEST_F(PlugInManagerDirect, TheInstalledCodecCannotBeDestroyed) {
+    DeleteFileA("debug.txt");
+    WithEngine([](CEngine& engine, CPlugInManager& manager) {
+        const CPlugInManagerImpl& own = engine.GetPlugInManager();
+        CImageCodec* codec = manager.CreateImageCodec();
+        ASSERT_NE(codec, nullptr);
+        manager.SetImageCodec(codec);
+        const size_t tracked = own.TrackedCount();
+        manager.DestroyImageCodec(codec);
+        manager.DestroyImage(reinterpret_cast<CImage*>(codec));
+        EXPECT_EQ(own.TrackedCount(), tracked);
+        ASSERT_EQ(CurrentImageCodec(), codec);
+
+        // Loads and saves still run through it.
+        CImage* image = manager.CreateImage();
+        ASSERT_NE(image, nullptr);
+        ASSERT_EQ(image->Create(3, 2, ORV_PIXEL_BGR24), 0);
+        ASSERT_EQ(image->FillRect(0xFF102030u, nullptr), 0);
+        EXPECT_EQ(image->SaveToFile("kept.bmp"), 0);
+        CImage* loaded = CurrentImageCodec()->LoadNew("kept.bmp");
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->GetWidth(), 4);  // BMP rows are stored four pixels wide
+        OrvColor pixel = 0;
+        EXPECT_EQ(loaded->GetPixel(&pixel, 1, 1), 0);
+        EXPECT_EQ(pixel & 0xFFFFFFu, 0x102030u);
+        manager.DestroyImage(loaded);
+        manager.DestroyImage(image);
+
+        // Replaced, it is the plug-in's to destroy again.
+        CImageCodec* next = manager.CreateImageCodec();
+        ASSERT_NE(next, nullptr);
+        manager.SetImageCodec(next);
+        manager.DestroyImageCodec(codec);
+        EXPECT_EQ(own.TrackedCount(), tracked);  // one codec more, one less
+        // Give the thread an owned codec back before the plug-in's goes.
+        ImageCodecRegistry().Set(SharedPtr<CImageCodec>(new CStandardImageCodec()));
+        manager.DestroyImageCodec(next);
+        EXPECT_EQ(own.TrackedCount(), tracked - 1);
+    });
+    EXPECT_EQ(LogLinesStartingWith("CPlugInManager : the image codec in use cannot be destroyed"), 2u)
+        << testfiles::ReadFile("debug.txt");
+    EXPECT_EQ(LogLinesStartingWith(kRefusedDestroy), 0u);
+}
+
 TEST_F(PlugInManagerDirect, EngineObjectsAreTheEnginesOwn) {
     WithEngine([](CEngine& engine, CPlugInManager& manager) {
         EXPECT_EQ(manager.GetDirtyRectList(), &engine.GetDirtyRectList());
@@ -230,11 +332,53 @@ TEST_F(PlugInModules, ATimerMadeWhileTheProgramLoadsCountsFromTheGamesStart) {
     LatchFrameClock(stopped);
     Play();
     ASSERT_EQ(m_log.size(), 2u);
-    EXPECT_GE(m_log[0], 0);
+    // Made in SetPlugInManager and read in "Initialize", with no frame latched
+    // in between.
+    EXPECT_EQ(m_log[0], 0);
     EXPECT_GE(m_log[1], m_log[0]);
     // Six frames are 100 ms; the limit allows for a slow machine.
     EXPECT_GE(m_log[1], 80);
     EXPECT_LT(m_log[1], 60000);
+}
+
+// A program may name a DLL in a folder below the game's, never one outside
+// it: that stops the game as a DLL that cannot be loaded does, and the log
+// names it. The refused name is the real path of a working module.
+TEST_F(PlugInModules, ADllOutsideTheGameFolderStopsTheStartWithTheLoadError) {
+    char exe[MAX_PATH] = {};
+    ASSERT_GT(GetModuleFileNameA(nullptr, exe, MAX_PATH), 0u);
+    std::string absolute(exe);
+    absolute = absolute.substr(0, absolute.find_last_of("\\/") + 1) + "mgr_a.dll";
+    testfiles::MakeDir("plug");
+    testfiles::WriteFile("plug\\mgr_a.dll", testfiles::ReadFile(absolute));
+    const struct {
+        std::string dll;
+        bool starts;
+    } cases[] = {{"plug\\mgr_a.dll", true}, {absolute, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dll);
+        DeleteFileA("debug.txt");
+        FakeMessageBox::All().clear();
+        m_log.clear();
+        Compile("importDll \"" + c.dll + "\"\n"
+                "function Initialize() { Test::Log(MgrA::HasManager()); }\n"
+                "function main() { return 0; }\n");
+        Play();
+        // The compiler keeps DLL names in lower case.
+        const std::string log = testfiles::ReadFile("debug.txt");
+        const bool logged =
+            log.find("CScriptEngine : " + textutil::AsciiLowerCopy(c.dll) + " : ") != std::string::npos;
+        if (c.starts) {
+            EXPECT_TRUE(FakeMessageBox::All().empty());
+            EXPECT_EQ(m_log, (std::vector<int>{1}));
+            EXPECT_FALSE(logged) << log;
+        } else {
+            ASSERT_EQ(FakeMessageBox::All().size(), 1u);
+            EXPECT_EQ(FakeMessageBox::All()[0].text, engine_test::kScriptLoadFailed);
+            EXPECT_TRUE(m_log.empty());
+            EXPECT_TRUE(logged) << log;
+        }
+    }
 }
 
 TEST_F(PlugInModules, AModuleReachesEveryOperationThroughTheTable) {

@@ -189,9 +189,26 @@ TEST_F(MalformedTest, MutatedFiles) {
     }
 }
 
+// Offset of the first byte after the JPEG scan header (the entropy-coded
+// data), or 0.
+size_t JpegScanData(const Bytes& jpeg) {
+    const size_t sos = FindJpegMarker(jpeg, 0xDA);
+    if (sos == 0 || sos + 4 > jpeg.size()) return 0;
+    return sos + 2 + (size_t(jpeg[sos + 2]) << 8 | jpeg[sos + 3]);
+}
+
+// Offset of the end of the scan header's component list: what a baseline
+// decoder needs of it (the spectral selection and approximation bytes after
+// it are not used); 0 when there is no scan header.
+size_t JpegScanComponentsEnd(const Bytes& jpeg) {
+    const size_t sos = FindJpegMarker(jpeg, 0xDA);
+    if (sos == 0 || sos + 5 > jpeg.size()) return 0;
+    return sos + 5 + 2 * size_t(jpeg[sos + 4]);
+}
+
 // Every prefix of a BMP or PNG file is refused: both formats need all their
-// pixel data. JPEG finishes early data with grey, so its prefixes only have
-// to load soundly or be refused.
+// pixel data. JPEG finishes early scan data with grey, so a prefix that holds
+// every header the decoder needs loads and a shorter one is refused.
 TEST_F(MalformedTest, EveryTruncation) {
     for (size_t size = 0; size < bmp_->size(); ++size) {
         SCOPED_TRACE("bmp prefix " + std::to_string(size));
@@ -202,20 +219,54 @@ TEST_F(MalformedTest, EveryTruncation) {
         SCOPED_TRACE("png prefix " + std::to_string(size));
         EXPECT_EQ(2, LoadBytes(Bytes(png_->begin(), png_->begin() + long(size))));
     }
-    for (size_t size = 0; size < jpeg_->size(); size += 3) {
-        SCOPED_TRACE("jpeg prefix " + std::to_string(size));
-        LoadBytes(Bytes(jpeg_->begin(), jpeg_->begin() + long(size)));
+    const size_t needed = JpegScanComponentsEnd(*jpeg_);
+    ASSERT_NE(0u, needed);
+    for (size_t size = 0; size <= jpeg_->size(); ++size) {
+        SCOPED_TRACE("jpeg prefix " + std::to_string(size) + ", headers end at " + std::to_string(needed));
+        EXPECT_EQ(size < needed ? 2 : 0, LoadBytes(Bytes(jpeg_->begin(), jpeg_->begin() + long(size))));
     }
 }
 
-// Every single byte of each file inverted in turn.
+// Every single byte of each file inverted in turn. The BMP reader checks its
+// signature, the info header's size, width, height and bit count, and
+// nothing else. PNG protects every chunk up to the end chunk with a CRC, and
+// the end chunk is never read. JPEG checks its start marker; damage to the
+// entropy-coded data only shows in the pixels, except where it makes a
+// marker of a stuffed zero (0xFF 0x00 becomes 0xFF 0xFF); an end marker
+// without its 0xFF is more data, ended by the reader's own end marker, and
+// one with its second byte damaged is an unknown marker. Damage to the other headers loads or not
+// depending on the field, but always soundly.
 TEST_F(MalformedTest, EveryByteInverted) {
-    for (const Bytes* base : {bmp_, png_, jpeg_}) {
-        for (size_t i = 0; i < base->size(); ++i) {
-            SCOPED_TRACE("byte " + std::to_string(i) + " of a " + std::to_string(base->size()) + "-byte file");
-            Bytes bytes = *base;
-            bytes[i] ^= 0xFF;
-            LoadBytes(bytes);
+    const auto bmpRefuses = [](size_t i) { return i < 2 || (i >= 14 && i < 26) || i == 28 || i == 29; };
+    for (size_t i = 0; i < bmp_->size(); ++i) {
+        SCOPED_TRACE("bmp byte " + std::to_string(i));
+        Bytes bytes = *bmp_;
+        bytes[i] ^= 0xFF;
+        EXPECT_EQ(bmpRefuses(i) ? 2 : 0, LoadBytes(bytes));
+    }
+    const size_t iend = FindPngChunk(*png_, "IEND");
+    ASSERT_NE(0u, iend);
+    for (size_t i = 0; i < png_->size(); ++i) {
+        SCOPED_TRACE("png byte " + std::to_string(i) + ", end chunk at " + std::to_string(iend));
+        Bytes bytes = *png_;
+        bytes[i] ^= 0xFF;
+        EXPECT_EQ(i < iend ? 2 : 0, LoadBytes(bytes));
+    }
+    const Bytes& jpeg = *jpeg_;
+    const size_t scan = JpegScanData(jpeg);
+    const size_t end = jpeg.size() - 2;
+    ASSERT_NE(0u, scan);
+    ASSERT_TRUE(jpeg[end] == 0xFF && jpeg[end + 1] == 0xD9);
+    for (size_t i = 0; i < jpeg.size(); ++i) {
+        SCOPED_TRACE("jpeg byte " + std::to_string(i) + ", scan data from " + std::to_string(scan));
+        Bytes bytes = jpeg;
+        bytes[i] ^= 0xFF;
+        const int result = LoadBytes(bytes);
+        if (i < 2 || i == end + 1) {
+            EXPECT_EQ(2, result);
+        } else if (i >= scan && i <= end) {
+            const bool stuffedZero = jpeg[i] == 0x00 && jpeg[i - 1] == 0xFF;
+            EXPECT_EQ(stuffedZero ? 2 : 0, result);
         }
     }
 }

@@ -4,8 +4,12 @@
 // The plug-ins log their events to plugin_log.txt in the working directory.
 #include <gtest/gtest.h>
 
+#include "platform/os.h"
 #include "script/runtime/script_engine.h"
 #include "test_program.h"
+#include "tests/files/debug_log.h"
+#include "tests/files/scratch_dir.h"
+#include "tests/files/test_files.h"
 #include "tests/text_file_lines.h"
 
 namespace {
@@ -192,6 +196,87 @@ TEST_F(PlugInTest, OptionalExportsMayBeMissingAndNoImportsLoadNothing) {
     EXPECT_EQ(engine.PlugInCount(), 0u);
     engine.Unload();
     EXPECT_TRUE(LogLines().empty());
+}
+
+// A program may only name DLLs inside the game's folder. Each refused name
+// would reach a real library if it got through (a copy of a test plug-in
+// above the working folder, the plug-in's own absolute path), so only the
+// check stands between them and a load.
+class PlugInPathTest : public ScratchDirTest {
+protected:
+    void SetUp() override {
+        ScratchDirTest::SetUp();
+        const std::string plugin = testfiles::ReadFile(os::ModuleDirectory() + "/minimal.dll");
+        ASSERT_FALSE(plugin.empty());
+        testfiles::WriteFile("../outside.dll", plugin);
+        testfiles::MakeDir("sub");
+        testfiles::WriteFile("sub/ok.dll", plugin);
+        testfiles::ClearDebugLog();
+    }
+    void TearDown() override {
+        testfiles::RemoveFile("../outside.dll");
+        ScratchDirTest::TearDown();
+    }
+    // The log lines that refuse name.
+    static size_t RefusalsOf(const std::string& name) {
+        size_t found = 0;
+        for (const std::string& line : testfiles::DebugLogLines()) {
+            if (line.rfind("CScriptEngine : " + name + " : ", 0) == 0 && line.find("refused") != std::string::npos) {
+                ++found;
+            }
+        }
+        return found;
+    }
+    WarningCapture warnings;
+};
+
+TEST_F(PlugInPathTest, NamesLeavingTheGameFolderAreRefusedAndLogged) {
+    const std::string absolute = os::ModuleDirectory() + "/minimal.dll";
+    const std::string refused[] = {
+        "..\\outside.dll", "../outside.dll", "sub\\..\\..\\outside.dll", ".\\..\\outside.dll", ".. \\outside.dll",
+        absolute, "C:\\x.dll", "c:x.dll", "/abs/x.dll", "\\abs\\x.dll", "\\\\server\\share\\x.dll",
+        "//server/share/x.dll", "\\\\?\\C:\\x.dll", "sub\\ok.dll:stream",
+        // Device names, in any case, with an extension, trailing dots or
+        // spaces, and below a subfolder.
+        "NUL", "nul.dll", "Con", "PRN.dll", "aux", "COM1", "com9.dll", "LPT1", "lpt3.x.dll", "NUL.", "nul ",
+        "aux .dll", "CONOUT$", "sub\\con.dll",
+        // Windows drops trailing dots and spaces from a name.
+        "sub\\ok.dll.", "sub\\ok.dll ", "",
+    };
+    for (const std::string& name : refused) {
+        SCOPED_TRACE(name);
+        CScriptEngineImpl engine(nullptr, warnings.Sink());
+        std::string failed;
+        EXPECT_EQ(engine.LoadPlugIns({name}, &failed), 1);
+        EXPECT_EQ(failed, name);
+        EXPECT_EQ(engine.PlugInCount(), 0u);
+        EXPECT_EQ(RefusalsOf(name), 1u) << testfiles::ReadFile("debug.txt");
+        testfiles::ClearDebugLog();
+    }
+    // Loading the program fails as for any DLL that cannot be loaded, and the
+    // DLLs after it are not loaded.
+    CScriptEngineImpl engine(nullptr, warnings.Sink());
+    EXPECT_EQ(LoadImports(engine, {"..\\outside.dll", "sub\\ok.dll"}), 2);
+    EXPECT_EQ(engine.PlugInCount(), 0u);
+    EXPECT_EQ(RefusalsOf("..\\outside.dll"), 1u);
+}
+
+TEST_F(PlugInPathTest, NamesInsideTheGameFolderStillLoad) {
+    // Names that only look unusual: dots inside a name, "." and doubled
+    // separators, device names as part of a longer name.
+    testfiles::WriteFile("sub/a..b.dll", testfiles::ReadFile("sub/ok.dll"));
+    testfiles::WriteFile("sub/console.dll", testfiles::ReadFile("sub/ok.dll"));
+    testfiles::WriteFile("sub/com10.dll", testfiles::ReadFile("sub/ok.dll"));
+    const char* const allowed[] = {"sub\\ok.dll",      "sub/ok.dll",       ".\\sub\\ok.dll", "sub\\\\ok.dll",
+                                   "sub\\a..b.dll",    "sub\\console.dll", "sub\\com10.dll", "minimal.dll"};
+    for (const char* name : allowed) {
+        SCOPED_TRACE(name);
+        CScriptEngineImpl engine(nullptr, warnings.Sink());
+        EXPECT_EQ(engine.LoadPlugIns({name}), 0);
+        EXPECT_EQ(engine.PlugInCount(), 1u);
+        engine.Unload();
+    }
+    EXPECT_TRUE(testfiles::DebugLogLines().empty()) << testfiles::ReadFile("debug.txt");
 }
 
 }  // namespace
