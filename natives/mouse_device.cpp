@@ -15,6 +15,8 @@ CMouseDevice::CMouseDevice(CInputSystem& input, OrvHwnd window, CMessageHandlerL
       m_wheel(0),
       m_x(0),
       m_y(0),
+      m_pressedRight(false),
+      m_pressedLeft(false),
       m_input(input),
       m_handlers(handlers) {
     m_handlers.Add(&m_handler);
@@ -28,9 +30,9 @@ intptr_t CMouseDevice::OnMessage(OrvHwnd, uint32_t message, uintptr_t wParam, in
         m_rawLeft = (wParam & 1) != 0;   // MK_LBUTTON
         m_rawRight = (wParam & 2) != 0;  // MK_RBUTTON
         break;
-    case ORV_WM_LBUTTONDOWN: m_rawLeft = true; break;
+    case ORV_WM_LBUTTONDOWN: m_rawLeft = m_pressedLeft = true; break;
     case ORV_WM_LBUTTONUP: m_rawLeft = false; break;
-    case ORV_WM_RBUTTONDOWN: m_rawRight = true; break;
+    case ORV_WM_RBUTTONDOWN: m_rawRight = m_pressedRight = true; break;
     case ORV_WM_RBUTTONUP: m_rawRight = false; break;
     case ORV_WM_MOUSEWHEEL:
         // The last wheel message of a frame wins; deltas are not summed.
@@ -90,6 +92,7 @@ void CMouseDevice::Reset() {
     m_wheel = 0;
     m_rawWheel = 0;
     m_rawLeft = m_rawRight = false;
+    m_pressedLeft = m_pressedRight = false;
 }
 
 bool CMouseDevice::IsUpWheel() { return m_wheel >= kWheelDelta; }
@@ -122,10 +125,18 @@ void CMouseDevice::Update() {
         int height = 0;
         m_input.ScreenToClient(m_window, &clientX, &clientY);
         m_input.GetClientSize(m_window, &width, &height);
-        if (clientY >= height || clientX >= width) m_rawLeft = m_rawRight = false;
+        if (clientY >= height || clientX >= width) {
+            m_rawLeft = m_rawRight = false;
+            m_pressedLeft = m_pressedRight = false;
+        }
     }
 
-    m_buttons = (m_rawLeft ? kLeftBit : 0) + (m_rawRight ? kRightBit : 0);
+    // A button pressed since the last update counts as down for this frame
+    // even if it is already up again.
+    const bool left = m_rawLeft || m_pressedLeft;
+    const bool right = m_rawRight || m_pressedRight;
+    m_pressedLeft = m_pressedRight = false;
+    m_buttons = (left ? kLeftBit : 0) + (right ? kRightBit : 0);
     m_curLeft = (m_buttons & kLeftBit) != 0;
     m_curRight = (m_buttons & kRightBit) != 0;
 }

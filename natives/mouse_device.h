@@ -2,6 +2,11 @@
 // Window messages write the raw buttons and wheel; Update turns them into
 // this frame's state and the edges against the previous frame, and reads the
 // cursor position in client coordinates of the main window.
+//
+// A button-down message also latches the button until the next Update, so a
+// click that is pressed and released between two updates (a touchpad tap, a
+// quick click inside one slow frame) is still down for one frame: a push
+// edge, then a push-up edge on the following frame.
 #pragma once
 
 #include <stdint.h>
@@ -47,7 +52,8 @@ public:
     // When set, Update drops the raw buttons while the cursor is right of or
     // below the client area.
     /* 12 */ virtual void SetReleaseOutside(bool releaseOutside);
-    // Clears buttons, edges and the wheel; the position stays.
+    // Clears buttons, edges, latched presses and the wheel; the position
+    // stays.
     /* 13 */ virtual void Reset();
     /* 14 */ virtual bool IsUpWheel();
     /* 15 */ virtual bool IsDownWheel();
@@ -88,6 +94,9 @@ private:
     int m_wheel;
     int m_x;
     int m_y;
+    // A down message came since the last Update.
+    bool m_pressedRight;
+    bool m_pressedLeft;
     CInputSystem& m_input;
     CMessageHandlerList& m_handlers;
 };

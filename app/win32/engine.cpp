@@ -93,7 +93,8 @@ int CEngine::Startup() {
     LoadGameCursor();
     GetBlendTables();
     m_app.GetWindow().SetQuitOnDestroy(true);
-    m_keyboard.AddSource(SharedPtr<CKeyState>(new CKeyPoller(SystemInputSystem(), GetHwnd())));
+    m_keyboard.AddSource(
+        SharedPtr<CKeyState>(new CKeyPoller(SystemInputSystem(), GetHwnd(), m_app.GetWindow().GetHandlers())));
     m_soundManager.Start();
     m_frameTimer.SetFrameRate(kFrameRate);
 

@@ -14,6 +14,7 @@
 #include "script/runtime/script_engine.h"
 #include "tests/movie/fake_direct_show.h"
 #include "tests/movie/movie_texts.h"
+#include "tests/natives/arg_count_checks.h"
 #include "tests/runtime/test_program.h"
 
 namespace {
@@ -134,44 +135,38 @@ TEST_F(MovieLibraryTest, CloseWhilePlayingStopsAndGivesTheWindowBackToTheBackBuf
     EXPECT_EQ(std::vector<int>({2, 0, 2}), modes);
 }
 
-struct WrongCount {
-    const char* call;
-    const char* expected;
-};
-
 // Every function with one argument too many or too few: the exact warning,
 // 0 at once, and the movie left as it was.
-const WrongCount kWrongCounts[] = {
-    {"Movie::Open()", "Movie::Open" SJIS_BAD_ARG_COUNT},
-    {"Movie::Open(\"a.avi\", 1)", "Movie::Open" SJIS_BAD_ARG_COUNT},
-    {"Movie::Close(1)", "Movie::Close" SJIS_BAD_ARG_COUNT},
-    {"Movie::Stop(1)", "Movie::Stop" SJIS_BAD_ARG_COUNT},
-    {"Movie::Play(1)", "Movie::Play" SJIS_BAD_ARG_COUNT},
-    {"Movie::Update(1)", "Movie::Update" SJIS_BAD_ARG_COUNT},
-    {"Movie::IsPlay(1, 2)", "Movie::IsPlay" SJIS_BAD_ARG_COUNT},
+const argcount::Case kWrongCounts[] = {
+    {"Movie::Open()", "Movie::Open"},
+    {"Movie::Open(\"a.avi\", 1)", "Movie::Open"},
+    {"Movie::Close(1)", "Movie::Close"},
+    {"Movie::Stop(1)", "Movie::Stop"},
+    {"Movie::Play(1)", "Movie::Play"},
+    {"Movie::Update(1)", "Movie::Update"},
+    {"Movie::IsPlay(1, 2)", "Movie::IsPlay"},
 };
 
 TEST_F(MovieLibraryTest, WrongArgumentCountsWarnWithTheExactTextAndReturnZeroAtOnce) {
-    for (const WrongCount& c : kWrongCounts) {
-        SCOPED_TRACE(c.call);
-        modes.clear();
-        sys.api.renderedNames.clear();
-        // A movie plays while the wrong call is made; the program then
-        // reports whether it still plays and stops it.
-        Compile(std::string("function main() {\n"
-                            "  Movie::Open(\"intro.avi\"); Movie::Play();\n"
-                            "  Test::Put(") +
-                c.call + ");\n  Test::Put(Movie::IsPlay());\n  Movie::Stop(); Movie::Play();\n}\n");
-        warnings.Clear();
-        EXPECT_EQ(Values({0, 1}), RunFrame(0));
-        ASSERT_EQ(1u, warnings.Shown().size());
-        EXPECT_EQ("WARNING", warnings.Shown()[0].first);
-        EXPECT_EQ(std::string(c.expected), warnings.Shown()[0].second);
-        // The name was not changed or forgotten, the movie not restarted.
-        EXPECT_EQ(std::vector<std::string>({"intro.avi", "intro.avi"}), sys.api.renderedNames);
-        EXPECT_EQ(std::vector<int>({2, 0, 2}), modes);
-        player.Stop();
-    }
+    argcount::CheckWrongArgCounts(
+        kWrongCounts, warnings,
+        [&](const char* call) {
+            modes.clear();
+            sys.api.renderedNames.clear();
+            // A movie plays while the wrong call is made; the program then
+            // reports whether it still plays and stops it.
+            Compile(std::string("function main() {\n"
+                                "  Movie::Open(\"intro.avi\"); Movie::Play();\n"
+                                "  Test::Put(") +
+                    call + ");\n  Test::Put(Movie::IsPlay());\n  Movie::Stop(); Movie::Play();\n}\n");
+        },
+        [&]() {
+            EXPECT_EQ(Values({0, 1}), RunFrame(0));
+            // The name was not changed or forgotten, the movie not restarted.
+            EXPECT_EQ(std::vector<std::string>({"intro.avi", "intro.avi"}), sys.api.renderedNames);
+            EXPECT_EQ(std::vector<int>({2, 0, 2}), modes);
+            player.Stop();
+        });
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // the wheel and the cursor position.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "natives/mouse_device.h"
 #include "tests/natives/fake_input_system.h"
 
@@ -46,14 +48,68 @@ TEST(MouseDevice, RegistersWithTheWindowWhileItLives) {
     EXPECT_EQ(0, handlers.GetCount());
 }
 
-TEST_F(MouseTest, PressAndReleaseBetweenTwoUpdatesIsNeverSeen) {
+// Clicks shorter than a frame: every message of a case comes between two
+// updates (when heldLeft, after the left button was down for a frame), and the
+// following updates show what the scripts see.
+TEST_F(MouseTest, StrokesBetweenTwoUpdatesAreDownForOneFrame) {
+    struct Message {
+        uint32_t message;
+        uintptr_t wParam;
+    };
+    struct Case {
+        const char* name;
+        bool heldLeft;
+        std::vector<Message> messages;
+        Seen left[3], right[3];
+    };
+    const Message lDown = {ORV_WM_LBUTTONDOWN, 0}, lUp = {ORV_WM_LBUTTONUP, 0};
+    const Message rDown = {ORV_WM_RBUTTONDOWN, 0}, rUp = {ORV_WM_RBUTTONUP, 0};
+    const Message moveNone = {ORV_WM_MOUSEMOVE, 0};
+    const Case cases[] = {
+        {"left click", false, {lDown, lUp}, {kPushed, kReleased, kUp}, {kUp, kUp, kUp}},
+        {"right click", false, {rDown, rUp}, {kUp, kUp, kUp}, {kPushed, kReleased, kUp}},
+        {"both clicked", false, {lDown, rDown, rUp, lUp}, {kPushed, kReleased, kUp}, {kPushed, kReleased, kUp}},
+        {"a move without buttons after the press", false, {lDown, moveNone, lUp}, {kPushed, kReleased, kUp},
+         {kUp, kUp, kUp}},
+        {"two clicks in one frame: one push", false, {lDown, lUp, lDown, lUp}, {kPushed, kReleased, kUp},
+         {kUp, kUp, kUp}},
+        {"clicked, then pressed again and held", false, {lDown, lUp, lDown}, {kPushed, kHeld, kHeld},
+         {kUp, kUp, kUp}},
+        {"released and clicked while held: still held", true, {lUp, lDown, lUp}, {kHeld, kReleased, kUp},
+         {kUp, kUp, kUp}},
+        {"released while held", true, {lUp}, {kReleased, kUp, kUp}, {kUp, kUp, kUp}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mouse.Reset();
+        if (c.heldLeft) {
+            Send(ORV_WM_LBUTTONDOWN);
+            mouse.Update();
+            mouse.Update();
+            ASSERT_TRUE(Left() == kHeld);
+        }
+        for (const Message& m : c.messages) Send(m.message, m.wParam);
+        for (int frame = 0; frame < 3; ++frame) {
+            mouse.Update();
+            EXPECT_TRUE(Left() == c.left[frame]) << "frame " << frame;
+            EXPECT_TRUE(Right() == c.right[frame]) << "frame " << frame;
+            int bits = -1;
+            mouse.GetState(nullptr, nullptr, &bits);
+            EXPECT_EQ((c.left[frame].down ? 1 : 0) + (c.right[frame].down ? 2 : 0), bits) << "frame " << frame;
+        }
+    }
+}
+
+TEST_F(MouseTest, ResetForgetsAClickNotYetSeen) {
     mouse.Update();
     Send(ORV_WM_LBUTTONDOWN);
     Send(ORV_WM_LBUTTONUP);
+    Send(ORV_WM_RBUTTONDOWN);
+    Send(ORV_WM_RBUTTONUP);
+    mouse.Reset();
     mouse.Update();
     EXPECT_TRUE(Left() == kUp);
-    mouse.Update();
-    EXPECT_TRUE(Left() == kUp);
+    EXPECT_TRUE(Right() == kUp);
 }
 
 TEST_F(MouseTest, HeldButtonPushesOnceThenStaysDownThenReleases) {

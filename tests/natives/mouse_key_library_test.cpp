@@ -14,13 +14,11 @@
 #include "natives/native_services.h"
 #include "script/compiler/compile_driver.h"
 #include "script/runtime/script_engine.h"
+#include "tests/natives/arg_count_checks.h"
 #include "tests/natives/fake_input_system.h"
 #include "tests/runtime/test_program.h"
 
 namespace {
-
-// "の引数の数がおかしい" in Shift-JIS.
-#define SJIS_BAD_ARG_COUNT "\x82\xcc\x88\xf8\x90\x94\x82\xcc\x90\x94\x82\xaa\x82\xa8\x82\xa9\x82\xb5\x82\xa2"
 
 const int kVkSpace = 0x20;
 
@@ -35,7 +33,7 @@ int ORV_CDECL Put(int argc, CScriptMachine* machine) {
 class LibraryTest : public ::testing::Test {
 protected:
     LibraryTest() : services{&mouse, &keyboard, &input} {
-        keyboard.AddSource(SharedPtr<CKeyState>(new CKeyPoller(input, input.window)));
+        keyboard.AddSource(SharedPtr<CKeyState>(new CKeyPoller(input, input.window, handlers)));
         RegisterMouseKeyLibrary(engine);
         CScriptNamespace* test = nullptr;
         engine.GetNamespace("Test", &test);
@@ -168,35 +166,29 @@ TEST_F(LibraryTest, PositionAndCursorSizeReachScriptVariables) {
     EXPECT_EQ(Values({0, -3, 7}), RunFrame(0));
 }
 
-struct WrongCount {
-    const char* call;      // a statement of main; its value is put first
-    const char* expected;  // the warning text
-    Values after;          // what the program puts after the call
-};
-
 // Every function with one argument too many or too few. Each call returns 0
 // at once and changes nothing, though the devices hold a pressed left button,
 // a wheel notch, a mapped held key and a cursor at (5, 6).
-const WrongCount kWrongCounts[] = {
-    {"Mouse::GetLButton(1)", "Mouse::GetLButton" SJIS_BAD_ARG_COUNT, {1}},
-    {"Mouse::GetRButton(1)", "Mouse::GetRButton" SJIS_BAD_ARG_COUNT, {1}},
-    {"Mouse::IsPushUpLButton(1)", "Mouse::IsPushUpLButton" SJIS_BAD_ARG_COUNT, {1}},
-    {"Mouse::IsPushUpRButton(1)", "Mouse::IsPushUpRButton" SJIS_BAD_ARG_COUNT, {1}},
-    {"Mouse::IsPushLButton(1)", "Mouse::IsPushLButton" SJIS_BAD_ARG_COUNT, {1}},
-    {"Mouse::IsPushRButton(1)", "Mouse::IsPushRButton" SJIS_BAD_ARG_COUNT, {1}},
-    {"Mouse::GetWheel(1)", "Mouse::GetWheel" SJIS_BAD_ARG_COUNT, {1}},
-    {"Mouse::Reset(1)", "Mouse::Reset" SJIS_BAD_ARG_COUNT, {1}},
-    {"Mouse::GetPos(&x)", "Mouse::GetPos" SJIS_BAD_ARG_COUNT, {1}},
-    {"Mouse::SetPos(50)", "Mouse::SetPos" SJIS_BAD_ARG_COUNT, {1}},
-    {"Mouse::Update(1)", "Mouse::Update" SJIS_BAD_ARG_COUNT, {1}},
-    {"Mouse::GetSize(&x, &x, &x)", "Mouse::GetSize" SJIS_BAD_ARG_COUNT, {1}},
-    {"Mouse::IsUpWheel(1)", "Mouse::IsUpWheel" SJIS_BAD_ARG_COUNT, {1}},
-    {"Mouse::IsDownWheel(1)", "Mouse::IsDownWheel" SJIS_BAD_ARG_COUNT, {1}},
-    {"Key::GetKey()", "Key::GetKey" SJIS_BAD_ARG_COUNT, {1}},
-    {"Key::IsPushKey(3, 3)", "Key::IsPushKey" SJIS_BAD_ARG_COUNT, {1}},
-    {"Key::IsPushUpKey()", "Key::IsPushUpKey" SJIS_BAD_ARG_COUNT, {1}},
-    {"Key::Reset(1)", "Key::ResetKey" SJIS_BAD_ARG_COUNT, {1}},
-    {"Key::RegKey(4)", "Key::RegKey" SJIS_BAD_ARG_COUNT, {1}},
+const argcount::Case kWrongCounts[] = {
+    {"Mouse::GetLButton(1)", "Mouse::GetLButton"},
+    {"Mouse::GetRButton(1)", "Mouse::GetRButton"},
+    {"Mouse::IsPushUpLButton(1)", "Mouse::IsPushUpLButton"},
+    {"Mouse::IsPushUpRButton(1)", "Mouse::IsPushUpRButton"},
+    {"Mouse::IsPushLButton(1)", "Mouse::IsPushLButton"},
+    {"Mouse::IsPushRButton(1)", "Mouse::IsPushRButton"},
+    {"Mouse::GetWheel(1)", "Mouse::GetWheel"},
+    {"Mouse::Reset(1)", "Mouse::Reset"},
+    {"Mouse::GetPos(&x)", "Mouse::GetPos"},
+    {"Mouse::SetPos(50)", "Mouse::SetPos"},
+    {"Mouse::Update(1)", "Mouse::Update"},
+    {"Mouse::GetSize(&x, &x, &x)", "Mouse::GetSize"},
+    {"Mouse::IsUpWheel(1)", "Mouse::IsUpWheel"},
+    {"Mouse::IsDownWheel(1)", "Mouse::IsDownWheel"},
+    {"Key::GetKey()", "Key::GetKey"},
+    {"Key::IsPushKey(3, 3)", "Key::IsPushKey"},
+    {"Key::IsPushUpKey()", "Key::IsPushUpKey"},
+    {"Key::Reset(1)", "Key::ResetKey"},
+    {"Key::RegKey(4)", "Key::RegKey"},
 };
 
 TEST_F(LibraryTest, WrongArgumentCountsWarnWithTheExactTextAndReturnZeroAtOnce) {
@@ -212,19 +204,18 @@ TEST_F(LibraryTest, WrongArgumentCountsWarnWithTheExactTextAndReturnZeroAtOnce) 
     const std::string check =
         "Test::Put(Mouse::GetLButton() && Mouse::IsPushLButton() && Mouse::GetWheel() == 120"
         " && Key::IsPushKey(3) && x == 7);\n";
-    for (const WrongCount& c : kWrongCounts) {
-        SCOPED_TRACE(c.call);
-        Compile(std::string("function main() {\n  int x; x = 7;\n  Test::Put(") + c.call + ");\n  " + check + "}\n");
-        warnings.Clear();
-        const size_t movesBefore = input.cursorMoves.size();
-        Values expected = {0};
-        expected.insert(expected.end(), c.after.begin(), c.after.end());
-        EXPECT_EQ(expected, RunFrame(0));
-        ASSERT_EQ(1u, warnings.Shown().size());
-        EXPECT_EQ("WARNING", warnings.Shown()[0].first);
-        EXPECT_EQ(std::string(c.expected), warnings.Shown()[0].second);
-        EXPECT_EQ(movesBefore, input.cursorMoves.size()) << "the cursor was moved";
-    }
+    size_t movesBefore = 0;
+    argcount::CheckWrongArgCounts(
+        kWrongCounts, warnings,
+        [&](const char* call) {
+            Compile(std::string("function main() {\n  int x; x = 7;\n  Test::Put(") + call + ");\n  " + check +
+                    "}\n");
+            movesBefore = input.cursorMoves.size();
+        },
+        [&]() {
+            EXPECT_EQ(Values({0, 1}), RunFrame(0));
+            EXPECT_EQ(movesBefore, input.cursorMoves.size()) << "the cursor was moved";
+        });
     EndFrame();
     EXPECT_FALSE(keyboard.GetKey(4)) << "Key::RegKey(4) mapped the key";
 }

@@ -20,14 +20,12 @@
 #include "tests/app/fake_clock.h"
 #include "tests/audio/audio_test_support.h"
 #include "tests/audio/fake_sound_output.h"
+#include "tests/natives/arg_count_checks.h"
 #include "tests/runtime/test_program.h"
 
 namespace {
 
 using namespace audiotest;
-
-// "の引数の数がおかしい" in Shift-JIS.
-#define SJIS_BAD_ARG_COUNT "\x82\xcc\x88\xf8\x90\x94\x82\xcc\x90\x94\x82\xaa\x82\xa8\x82\xa9\x82\xb5\x82\xa2"
 
 typedef std::vector<int> Values;
 
@@ -381,28 +379,23 @@ TEST_F(SoundLibraryTest, TheLibrarysEndReleasesEverySoundAndEndsTheirWorkers) {
     EXPECT_EQ(0, backend->outputsAlive);
 }
 
-struct WrongCount {
-    const char* call;
-    const char* expected;
-};
-
 // Every function with one argument too many or too few: the exact warning,
 // 0 at once, and the handle unchanged.
-const WrongCount kWrongCounts[] = {
-    {"Sound::Create(1)", "Sound::Create" SJIS_BAD_ARG_COUNT},
-    {"Sound::Release()", "Sound::Release" SJIS_BAD_ARG_COUNT},
-    {"Sound::Load(h)", "Sound::Load" SJIS_BAD_ARG_COUNT},
-    {"Sound::Load(h, \"fx\", 1)", "Sound::Load" SJIS_BAD_ARG_COUNT},
-    {"Sound::Play()", "Sound::Play" SJIS_BAD_ARG_COUNT},
-    {"Sound::Play(h, 1)", "Sound::Play" SJIS_BAD_ARG_COUNT},
-    {"Sound::Stop()", "Sound::Stop" SJIS_BAD_ARG_COUNT},
-    {"Sound::Close(h, h)", "Sound::Close" SJIS_BAD_ARG_COUNT},
-    {"Sound::SetVolume(h)", "Sound::SetVolume" SJIS_BAD_ARG_COUNT},
-    {"Sound::SetPan(h, 1, 1)", "Sound::SetPan" SJIS_BAD_ARG_COUNT},
-    {"Sound::SetLoop(h)", "Sound::SetLoop" SJIS_BAD_ARG_COUNT},
-    {"Sound::SetStreamLoad(h)", "Sound::SetStreamLoad" SJIS_BAD_ARG_COUNT},
-    {"Sound::IsPlay()", "Sound::IsPlay" SJIS_BAD_ARG_COUNT},
-    {"Sound::IsLoop(h, 0)", "Sound::IsLoop" SJIS_BAD_ARG_COUNT},
+const argcount::Case kWrongCounts[] = {
+    {"Sound::Create(1)", "Sound::Create"},
+    {"Sound::Release()", "Sound::Release"},
+    {"Sound::Load(h)", "Sound::Load"},
+    {"Sound::Load(h, \"fx\", 1)", "Sound::Load"},
+    {"Sound::Play()", "Sound::Play"},
+    {"Sound::Play(h, 1)", "Sound::Play"},
+    {"Sound::Stop()", "Sound::Stop"},
+    {"Sound::Close(h, h)", "Sound::Close"},
+    {"Sound::SetVolume(h)", "Sound::SetVolume"},
+    {"Sound::SetPan(h, 1, 1)", "Sound::SetPan"},
+    {"Sound::SetLoop(h)", "Sound::SetLoop"},
+    {"Sound::SetStreamLoad(h)", "Sound::SetStreamLoad"},
+    {"Sound::IsPlay()", "Sound::IsPlay"},
+    {"Sound::IsLoop(h, 0)", "Sound::IsLoop"},
 };
 
 TEST_F(SoundLibraryTest, WrongArgumentCountsWarnWithTheExactTextAndReturnZeroAtOnce) {
@@ -410,20 +403,19 @@ TEST_F(SoundLibraryTest, WrongArgumentCountsWarnWithTheExactTextAndReturnZeroAtO
     // A handle with a loaded, playing, looping sound; after the call the
     // program checks that it still is.
     const std::string check = "Test::Put(Sound::IsPlay(h) && Sound::IsLoop(h));\n";
-    for (const WrongCount& c : kWrongCounts) {
-        SCOPED_TRACE(c.call);
-        Compile(std::string("int h;\nfunction main() {\n"
-                            "  h = Sound::Create(); Sound::SetStreamLoad(h, 0); Sound::Load(h, \"fx\");\n"
-                            "  Sound::SetLoop(h, 1); Sound::Play(h);\n"
-                            "  Test::Put(") +
-                c.call + ");\n  " + check + "  Sound::Release(h);\n}\n");
-        warnings.Clear();
-        EXPECT_EQ(Values({0, 1}), RunFrame(0));
-        ASSERT_EQ(1u, warnings.Shown().size());
-        EXPECT_EQ("WARNING", warnings.Shown()[0].first);
-        EXPECT_EQ(std::string(c.expected), warnings.Shown()[0].second);
-        EXPECT_EQ(0, library->HandleCount());
-    }
+    argcount::CheckWrongArgCounts(
+        kWrongCounts, warnings,
+        [&](const char* call) {
+            Compile(std::string("int h;\nfunction main() {\n"
+                                "  h = Sound::Create(); Sound::SetStreamLoad(h, 0); Sound::Load(h, \"fx\");\n"
+                                "  Sound::SetLoop(h, 1); Sound::Play(h);\n"
+                                "  Test::Put(") +
+                    call + ");\n  " + check + "  Sound::Release(h);\n}\n");
+        },
+        [&]() {
+            EXPECT_EQ(Values({0, 1}), RunFrame(0));
+            EXPECT_EQ(0, library->HandleCount());
+        });
 }
 
 }  // namespace
