@@ -21,7 +21,7 @@ LocalDateTime LocalNow();
 // Bits that differ from one start of the program to the next.
 uint32_t ClockSeed();
 
-// A modal box captioned "WARNING" over owner (may be null); standard error
+// A modal box captioned "WARNING" over the engine's window; standard error
 // where there are no boxes.
 void ShowWarningBox(OrvHwnd owner, const char* text);
 

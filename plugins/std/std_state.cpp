@@ -1,5 +1,7 @@
 #include "std_state.h"
 
+#include <stdio.h>
+
 #include "std_os.h"
 
 namespace orvstd {
@@ -29,7 +31,14 @@ void Warn(const char* ns, const char* function, const char* text, bool separator
         state.sink(kWarningCaption, message.c_str());
         return;
     }
-    ShowWarningBox(state.manager != nullptr ? state.manager->GetWindowHandle() : nullptr, message.c_str());
+    // Without the engine (a tool such as `orvc run` loads the plug-in) there
+    // is no window and nobody to press OK: standard error instead.
+    if (state.manager == nullptr) {
+        fprintf(stderr, "%s: %s\n", kWarningCaption, message.c_str());
+        fflush(stderr);
+        return;
+    }
+    ShowWarningBox(state.manager->GetWindowHandle(), message.c_str());
 }
 
 }  // namespace orvstd
