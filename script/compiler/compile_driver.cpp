@@ -44,7 +44,12 @@ int CompileScript(CScriptEngineImpl& engine, const char* path, int flags) {
     return CompileScriptSavingTo(engine, path, flags, PrecompiledPathOf(path ? path : ""));
 }
 
-int CompileScriptSavingTo(CScriptEngineImpl& engine, const char* path, int flags, const std::string& target) {
+int CompileScript(CScriptEngineImpl& engine, const char* path, int flags, const CompileOptions& options) {
+    return CompileScriptSavingTo(engine, path, flags, PrecompiledPathOf(path ? path : ""), options);
+}
+
+int CompileScriptSavingTo(CScriptEngineImpl& engine, const char* path, int flags, const std::string& target,
+                          const CompileOptions& options) {
     const std::string source = path ? path : "";
     engine.Unload();
     engine.ClearScriptFunctions();
@@ -56,7 +61,8 @@ int CompileScriptSavingTo(CScriptEngineImpl& engine, const char* path, int flags
     if (flags & CF_LISTING) listing.Enable();
     {
         CScriptErrorReporter reporter;
-        CScriptCompiler compiler(reporter, builder, &listing);
+        reporter.SetDiagnostics(options.diagnostics);
+        CScriptCompiler compiler(reporter, builder, &listing, options.convertUtf8);
         const int errors = compiler.CompileFile(source);
         if (errors != 0) return errors;
     }
@@ -68,6 +74,7 @@ int CompileScriptSavingTo(CScriptEngineImpl& engine, const char* path, int flags
     if (codeBytes + dataBytes > 0x7FFFFFFFu ||
         !engine.Image().Allocate(static_cast<uint32_t>(codeBytes), static_cast<uint32_t>(dataBytes))) {
         CScriptErrorReporter reporter;
+        reporter.SetDiagnostics(options.diagnostics);
         reporter.SetFile(source);
         reporter.Report(orv_compiler_msg::kProgramTooLarge);
         return reporter.ErrorCount();

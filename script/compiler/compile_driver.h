@@ -5,17 +5,34 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "script/compiler/script_error_reporter.h"
+#include "script/compiler/source_encoding.h"
 
 class CScriptEngineImpl;
 
+struct CompileOptions {
+    // Turns a UTF-8 source (the main file or an import) into Shift-JIS;
+    // null: such a source is refused with an error at its first multibyte
+    // character.
+    SourceConverter convertUtf8 = nullptr;
+    // Receives every error with its hint; null: the errors only go to
+    // "script_error.txt".
+    std::vector<CompileDiagnostic>* diagnostics = nullptr;
+};
+
 // Compiles path into engine: 0, a positive error count, -1 (precompiled file
 // not written), -2/-3 (binding or a plug-in DLL failed). An engine's Compile
-// runs it when the engine was given it (a ScriptCompileFn).
+// runs it when the engine was given it (a ScriptCompileFn), with the default
+// options.
 int CompileScript(CScriptEngineImpl& engine, const char* path, int flags);
+int CompileScript(CScriptEngineImpl& engine, const char* path, int flags, const CompileOptions& options);
 
 // CompileScript with the precompiled file of CF_SAVE written to target
 // instead of beside the source (still never over the source itself).
-int CompileScriptSavingTo(CScriptEngineImpl& engine, const char* path, int flags, const std::string& target);
+int CompileScriptSavingTo(CScriptEngineImpl& engine, const char* path, int flags, const std::string& target,
+                          const CompileOptions& options = CompileOptions());
 
 // Path of the precompiled file for a source: the extension of its file name
 // replaced by "ac" (".ac" appended when it has none).

@@ -1,14 +1,59 @@
 // One compile pass: the file-scope items of the main file and its imports,
 // function definitions with their frames, and the final link check.
 #include "app/text_helpers.h"
+#include "platform/os_text.h"
+#include "script/compiler/compile_hints.h"
 #include "script/compiler/compiler_messages.h"
 #include "script/compiler/script_compiler.h"
 #include "script/runtime/instruction_set.h"
 
 namespace msg = orv_compiler_msg;
+namespace hint = orv_compile_hint;
 
-CScriptCompiler::CScriptCompiler(CScriptErrorReporter& reporter, CProgramBuilder& builder, CCompileListing* listing)
-    : m_reporter(reporter), m_builder(builder), m_listing(listing && listing->Enabled() ? listing : nullptr) {}
+namespace {
+
+#if defined(_WIN32)
+const bool kWindowsNames = true;
+#else
+const bool kWindowsNames = false;
+#endif
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+bool IsAbsolute(const std::string& path) {
+    if (!path.empty() && IsSeparator(path[0])) return true;
+    return kWindowsNames && path.size() >= 2 && path[1] == ':';
+}
+
+// The parts of path between separators. On Windows a backslash that is
+// the second byte of a double-byte character separates nothing, and the
+// names are folded to lower case (ASCII letters only, never a second byte),
+// as Windows compares file names; on POSIX the file layer turns every
+// backslash into a slash, so every one separates.
+std::vector<std::string> PathParts(const std::string& path) {
+    std::vector<std::string> parts(1);
+    for (size_t i = 0; i < path.size(); ++i) {
+        const char c = path[i];
+        if (kWindowsNames && textutil::IsShiftJisLeadByte(static_cast<unsigned char>(c)) && i + 1 < path.size()) {
+            parts.back() += c;
+            parts.back() += path[++i];
+        } else if (IsSeparator(c)) {
+            parts.emplace_back();
+        } else {
+            parts.back() += kWindowsNames ? textutil::AsciiLower(c) : c;
+        }
+    }
+    return parts;
+}
+
+}  // namespace
+
+CScriptCompiler::CScriptCompiler(CScriptErrorReporter& reporter, CProgramBuilder& builder, CCompileListing* listing,
+                                 SourceConverter convertUtf8)
+    : m_reporter(reporter),
+      m_builder(builder),
+      m_listing(listing && listing->Enabled() ? listing : nullptr),
+      m_convertUtf8(convertUtf8) {}
 
 CScriptCompiler::~CScriptCompiler() = default;
 
@@ -18,18 +63,77 @@ std::string CScriptCompiler::DirectoryOf(const std::string& path) {
     return path.substr(0, cut) + "/";
 }
 
+// An absolute path with "/" between its parts, "." and ".." resolved and,
+// on Windows, in lower case: two spellings of one file ("./u.orv", "U.ORV"
+// on Windows, "sub/../u.orv") give one key. Links are not followed.
+std::string CScriptCompiler::SourceKey(const std::string& path) const {
+    const std::string full = IsAbsolute(path) ? path : m_currentDir + "/" + path;
+    std::vector<std::string> kept;
+    for (const std::string& part : PathParts(full)) {
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            if (!kept.empty()) kept.pop_back();
+            continue;
+        }
+        kept.push_back(part);
+    }
+    std::string key;
+    for (const std::string& part : kept) key += "/" + part;
+    return key;
+}
+
+void CScriptCompiler::ReportInFile(const std::string& path, int line, const std::string& message, const char* hint) {
+    const std::string current = m_reporter.File();
+    m_reporter.SetFile(path);
+    m_reporter.ReportAt(line, message, hint);
+    m_reporter.SetFile(current);
+}
+
+// A UTF-8 text becomes Shift-JIS when there is a converter, else it is
+// refused at the line of its first multibyte character; read as it is,
+// its text would reach the screen garbled.
+bool CScriptCompiler::PrepareText(const std::string& path, std::string* text) {
+    const SourceEncoding encoding = DetectSourceEncoding(*text);
+    if (!encoding.utf8) return true;
+    if (!m_convertUtf8) {
+        ReportInFile(path, LineAtOffset(*text, encoding.offset), msg::kSourceIsUtf8, hint::kUtf8Source);
+        return false;
+    }
+    const std::string utf8 = encoding.bom ? text->substr(3) : *text;
+    std::string sjis;
+    size_t bad = 0;
+    if (!m_convertUtf8(utf8, &sjis, &bad)) {
+        ReportInFile(path, LineAtOffset(utf8, bad), msg::kSourceNotConvertible, hint::kNotConvertible);
+        return false;
+    }
+    text->swap(sjis);
+    return true;
+}
+
+CScriptCompiler::OpenResult CScriptCompiler::OpenSource(CScriptLexer& lexer, const std::string& path) {
+    std::string name, text;
+    if (CScriptLexer::ReadSource(path.c_str(), &name, &text) != 0) return kMissing;
+    if (!PrepareText(path, &text)) return kRefused;
+    lexer.OpenText(name, text);
+    return kOpened;
+}
+
 int CScriptCompiler::CompileFile(const std::string& path) {
     m_builder.intType = m_builder.types.NewType(TYPE_INT, 4, 0, nullptr);
     m_directory = DirectoryOf(path);
     m_reporter.SetFile(path);
     m_reporter.SetLine(0);
+    m_currentDir = os::CurrentDir();
 
     m_lexer.reset(new CScriptLexer(m_builder.names));
-    if (m_lexer->OpenSource(path.c_str()) != 0) {
-        m_reporter.Report(path + msg::kFileNotFound);
+    const OpenResult opened = OpenSource(*m_lexer, path);
+    if (opened != kOpened) {
+        if (opened == kMissing) m_reporter.Report(path + msg::kFileNotFound);
         m_lexer.reset();
-        return 1;
+        return m_reporter.ErrorCount();
     }
+    // Importing the main file reads nothing more.
+    m_imported.push_back(SourceKey(path));
 
     // Every program starts with a jump to "main".
     Emit(SC_JMP);
@@ -96,24 +200,43 @@ void CScriptCompiler::ParseImport() {
         Report(msg::kImportNotString);
         return;
     }
+    // Every file is read once, however its path is spelled.
     const std::string path = m_directory + Text();
+    const std::string key = SourceKey(path);
     for (const std::string& done : m_imported) {
-        if (done == path) {
+        if (done == key) {
             Advance();
             return;
         }
     }
+    // A file that cannot be read (missing, or refused for its encoding)
+    // leaves the string current: the file-scope loop stops there.
     std::unique_ptr<CScriptLexer> lexer(new CScriptLexer(m_builder.names));
-    if (lexer->OpenSource(path.c_str()) != 0) {
-        Report(msg::kImportPrefix + Text() + msg::kImportFileNotFound);
+    const OpenResult opened = OpenSource(*lexer, path);
+    if (opened != kOpened) {
+        if (opened == kMissing) Report(msg::kImportPrefix + Text() + msg::kImportFileNotFound);
         return;
     }
     m_importStack.push_back(ImportFrame{std::move(m_lexer), m_directory});
-    m_imported.push_back(path);
+    m_imported.push_back(key);
     m_lexer = std::move(lexer);
     m_directory = DirectoryOf(path);
     m_reporter.SetFile(path);
     Advance();
+}
+
+const char* CScriptCompiler::ChooseHint(const char* given) {
+    // A scope's hint names the construct around the error and goes first.
+    const char* chosen = m_scopeHint ? m_scopeHint : given;
+    m_scopeHint = nullptr;
+    if (!chosen && m_notedHint && m_notedSerial == m_tokenSerial) chosen = m_notedHint;
+    if (!chosen && m_lexer) chosen = hint::ForToken(Tok(), m_lexer->TokenName());
+    if (!chosen) return nullptr;
+    // The errors that follow from the same token do not repeat it.
+    if (chosen == m_lastHint && m_lastHintSerial == m_tokenSerial) return nullptr;
+    m_lastHint = chosen;
+    m_lastHintSerial = m_tokenSerial;
+    return chosen;
 }
 
 void CScriptCompiler::ParseImportDll() {

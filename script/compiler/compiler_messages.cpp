@@ -75,6 +75,7 @@ const char kIncDecOnClassOrArray[] = "構造体や配列に'++' '--'は使用で
 const char kCommaWithoutArgument[] = "関数呼び出しで引数を指定せずにカンマが来ている";
 const char kBadCallParameters[] = "関数呼び出しのパラメータがおかしい";
 const char kArrayArgument[] = "引数に配列は渡せません(&a[0]のようにアドレスを渡してください)";
+const char kRecordArgument[] = "引数に構造体は渡せません(&sのようにアドレスを渡してください)";
 const char kArgumentOmitted[] = "関数の呼び出しで引数が省略されている";
 const char kRightOperandMissing[] = "の右辺がおかしい";
 const char kLeftOperandMissing[] = "の左辺がおかしい";
@@ -131,4 +132,6 @@ const char kSourceWouldBeOverwritten[] = "ソースファイルの拡張子が.a
 
 namespace orv_compiler_msg {
 const char kNestingTooDeep[] = "式または文の入れ子が深すぎる";
+const char kSourceIsUtf8[] = "ソースファイルがUTF-8で書かれています(Shift-JISで保存してください)";
+const char kSourceNotConvertible[] = "Shift-JISにない文字があるためUTF-8から変換できません";
 }

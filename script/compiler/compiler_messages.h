@@ -78,6 +78,7 @@ extern const char kIncDecOnClassOrArray[];
 extern const char kCommaWithoutArgument[];
 extern const char kBadCallParameters[];
 extern const char kArrayArgument[];
+extern const char kRecordArgument[];
 extern const char kArgumentOmitted[];
 extern const char kRightOperandMissing[];       // after the operator
 extern const char kLeftOperandMissing[];        // after the operator
@@ -138,4 +139,7 @@ extern const char kSourceWouldBeOverwritten[];
 
 namespace orv_compiler_msg {
 extern const char kNestingTooDeep[];
+// Source text.
+extern const char kSourceIsUtf8[];
+extern const char kSourceNotConvertible[];
 }

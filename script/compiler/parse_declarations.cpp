@@ -2,10 +2,12 @@
 // and constants.
 #include <limits.h>
 
+#include "script/compiler/compile_hints.h"
 #include "script/compiler/compiler_messages.h"
 #include "script/compiler/script_compiler.h"
 
 namespace msg = orv_compiler_msg;
+namespace hint = orv_compile_hint;
 
 namespace {
 
@@ -123,7 +125,8 @@ void CScriptCompiler::ParseDeclaratorList(TypeInfo* base, DeclarationPlace place
         TypeInfo* type = ParseDeclarator(base, name);
         ComputeSize(type);
         if (name.empty()) {
-            Report(msg::kInvalidVariableName);
+            // "int x = 0;": the "=" stands where the next name should.
+            Report(msg::kInvalidVariableName, Tok() == TK_ASSIGN ? hint::kInitializer : nullptr);
             if (!global) return;
         }
         if (type->size == 0) {
@@ -152,7 +155,7 @@ void CScriptCompiler::ParseDeclaratorList(TypeInfo* base, DeclarationPlace place
 void CScriptCompiler::ParseGlobalDeclaration() {
     TypeInfo* base = ParseTypeName();
     ParseDeclaratorList(base ? base : m_builder.intType, PLACE_GLOBAL, nullptr);
-    if (Tok() != TK_SEMICOLON) Report(msg::kMissingSemicolonGlobal);
+    if (Tok() != TK_SEMICOLON) Report(msg::kMissingSemicolonGlobal, Tok() == TK_ASSIGN ? hint::kInitializer : nullptr);
     Advance();
 }
 

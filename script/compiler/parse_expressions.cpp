@@ -5,10 +5,12 @@
 
 #include <algorithm>
 
+#include "script/compiler/compile_hints.h"
 #include "script/compiler/compiler_messages.h"
 #include "script/compiler/script_compiler.h"
 
 namespace msg = orv_compiler_msg;
+namespace hint = orv_compile_hint;
 
 namespace {
 
@@ -259,6 +261,11 @@ ExprNode* CScriptCompiler::ParsePrimary() {
         }
         return ParsePostfix(symbol, scope);
     }
+    case TK_INC:
+    case TK_DEC:
+        // Where an operand should start: a prefix "++" or "--".
+        NoteHint(hint::kPrefixIncrement);
+        return nullptr;
     default:
         return nullptr;
     }
@@ -296,7 +303,7 @@ ExprNode* CScriptCompiler::ParsePostfix(Symbol* symbol, int scope) {
 // A name used as a variable that nothing declared: reported, it becomes an
 // int local of the function.
 ExprNode* CScriptCompiler::MakeUndeclaredVariable(const std::string& name) {
-    Report(msg::kUndefinedVariable + name);
+    Report(msg::kUndefinedVariable + name, hint::ForUndeclaredName(name));
     Symbol* symbol = m_builder.locals.Add(name, SYM_VARIABLE, m_builder.locals.Size(), m_builder.intType);
     return NewVariable(symbol, SCOPE_LOCAL);
 }
@@ -440,6 +447,9 @@ ExprNode* CScriptCompiler::ParseArguments(int* count) {
         // most likely uses it as a pointer. Its address is to be passed
         // with "&", as everywhere else.
         if (argument->type && argument->type->kind == TYPE_ARRAY) Report(msg::kArrayArgument);
+        // A record's value is likewise its first word: the callee would
+        // take that word for the record (or for a pointer to it).
+        if (argument->type && argument->type->kind == TYPE_CLASS) Report(msg::kRecordArgument);
         TypeInfo* type = argument->type;
         ExprNode* cell = MakeBinary(EN_ARGUMENT, argument, head, type);
         if (cell->nodeType != EN_ARGUMENT) return cell;  // cut: too many arguments

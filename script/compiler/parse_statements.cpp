@@ -1,10 +1,12 @@
 // Statements: declarations, expression statements, blocks, if/else, loop,
 // while, for, select, break, goto and labels, suspend and return.
+#include "script/compiler/compile_hints.h"
 #include "script/compiler/compiler_messages.h"
 #include "script/compiler/script_compiler.h"
 #include "script/runtime/instruction_set.h"
 
 namespace msg = orv_compiler_msg;
+namespace hint = orv_compile_hint;
 
 void CScriptCompiler::EmitJump(int label) {
     Emit(SC_JMP);
@@ -76,6 +78,11 @@ bool CScriptCompiler::ParseStatement() {
     case TK_MUL:
     case TK_ADD:
     case TK_SUB: return ParseExpressionStatement();
+    case TK_INC:
+    case TK_DEC:
+        // A statement that starts with "++" or "--".
+        NoteHint(hint::kPrefixIncrement);
+        return false;
     default: return false;
     }
 }
@@ -186,6 +193,7 @@ bool CScriptCompiler::ParseLabelOrExpressionStatement() {
         return true;
     }
     m_lexer->ReturnToIdentifier(name);
+    ++m_tokenSerial;
     m_reporter.SetLine(LexLine());  // as Advance does before its token
     return ParseExpressionStatement();
 }
@@ -207,7 +215,10 @@ bool CScriptCompiler::ParseExpressionStatement() {
     if (Tok() == TK_SEMICOLON) {
         Advance();
     } else {
-        Report(msg::kStatementSemicolon);
+        // "switch (x) {" reads as a call of a function switch.
+        const bool switchLike = Tok() == TK_LBRACE && expression->nodeType == EN_CALL && expression->name &&
+                                *expression->name == "switch";
+        Report(msg::kStatementSemicolon, switchLike ? hint::kSwitch : nullptr);
     }
     return true;
 }
@@ -303,7 +314,11 @@ void CScriptCompiler::ParseFor() {
             break;
         }
         Advance();
-        ParseStatement();
+        {
+            // "for (int i = 0; ...": the language declares no variable there.
+            HintScope declaration(*this, IsTypeName() ? hint::kForDeclaration : nullptr);
+            ParseStatement();
+        }
         PlaceInnerLabel(test);
         ExprArena::Scope conditionTree(m_nodes);
         ExprNode* condition = ParseExpression();

@@ -13,10 +13,14 @@
 #include "script/compiler/program_builder.h"
 #include "script/compiler/script_error_reporter.h"
 #include "script/compiler/script_lexer.h"
+#include "script/compiler/source_encoding.h"
 
 class CScriptCompiler {
 public:
-    CScriptCompiler(CScriptErrorReporter& reporter, CProgramBuilder& builder, CCompileListing* listing);
+    // convertUtf8: what turns a UTF-8 source into Shift-JIS (null: such a
+    // source is refused).
+    CScriptCompiler(CScriptErrorReporter& reporter, CProgramBuilder& builder, CCompileListing* listing,
+                    SourceConverter convertUtf8 = nullptr);
     ~CScriptCompiler();
 
     // One pass over path and its imports: the error count, or 1 when the
@@ -38,14 +42,41 @@ private:
     void Advance() {
         m_reporter.SetLine(m_lexer->Line());
         m_lexer->NextToken();
+        ++m_tokenSerial;
     }
     int Tok() const { return m_lexer->TokenKind(); }
     const std::string& Text() const { return m_lexer->TokenText(); }
     int LexLine() const { return m_lexer->Line(); }
-    void Report(const std::string& message) { m_reporter.Report(message); }
+    // hint: what the source tried, when the caller knows it. The hint of a
+    // HintScope goes first; without either, the hint noted for the current
+    // token, or the one the token itself gives.
+    void Report(const std::string& message, const char* hint = nullptr) {
+        m_reporter.Report(message, ChooseHint(hint));
+    }
+
+    // ---- Hints (console only; see compile_hints.h) ----
+    const char* ChooseHint(const char* hint);
+    // hint goes with the next error reported while the current token is.
+    void NoteHint(const char* hint) {
+        m_notedHint = hint;
+        m_notedSerial = m_tokenSerial;
+    }
+    // hint goes with the first error reported while it lives.
+    struct HintScope {
+        HintScope(CScriptCompiler& compiler, const char* hint) : compiler(compiler) { compiler.m_scopeHint = hint; }
+        ~HintScope() { compiler.m_scopeHint = nullptr; }
+        CScriptCompiler& compiler;
+    };
 
     // ---- Files ----
     static std::string DirectoryOf(const std::string& path);
+    enum OpenResult { kOpened, kMissing, kRefused };
+    // Reads path into lexer, a UTF-8 text converted or refused (reported).
+    OpenResult OpenSource(CScriptLexer& lexer, const std::string& path);
+    bool PrepareText(const std::string& path, std::string* text);
+    void ReportInFile(const std::string& path, int line, const std::string& message, const char* hint);
+    // The file path names, whatever its spelling.
+    std::string SourceKey(const std::string& path) const;
     bool LeaveFile();  // false at the end of the main file
     void ParseImport();
     void ParseImportDll();
@@ -166,7 +197,16 @@ private:
     std::unique_ptr<CScriptLexer> m_lexer;
     std::string m_directory;
     std::vector<ImportFrame> m_importStack;
-    std::vector<std::string> m_imported;
+    std::vector<std::string> m_imported;  // SourceKeys of the files read, the main file's first
+    std::string m_currentDir;
+    SourceConverter m_convertUtf8;
+
+    unsigned m_tokenSerial = 0;  // counts the tokens read
+    const char* m_scopeHint = nullptr;
+    const char* m_notedHint = nullptr;
+    unsigned m_notedSerial = 0;
+    const char* m_lastHint = nullptr;  // the last hint given, and at which token
+    unsigned m_lastHintSerial = 0;
 
     bool m_parsingParams = false;
     std::vector<uint32_t> m_framePatches;

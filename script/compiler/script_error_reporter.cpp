@@ -13,10 +13,8 @@ void CScriptErrorFile::WriteError(const std::string& file, int line, const std::
     fflush(m_file);
 }
 
-void CScriptErrorReporter::Report(const std::string& message) { ReportAt(m_line, message); }
-
-void CScriptErrorReporter::ReportAt(int line, const std::string& message) {
+void CScriptErrorReporter::ReportAt(int line, const std::string& message, const char* hint) {
     ++m_count;
     m_sink.WriteError(m_file, line, message);
-    if (m_echo) m_echo(m_file, line, message);
+    if (m_diagnostics) m_diagnostics->push_back(CompileDiagnostic{m_file, line, message, hint ? hint : ""});
 }

@@ -5,8 +5,19 @@
 
 #include <stdio.h>
 
-#include <functional>
 #include <string>
+#include <vector>
+
+// One error as the tools show it: the line of "script_error.txt" in parts,
+// and a hint in English that names what the source tried (a construct the
+// language lacks, a UTF-8 file) and what to write instead. The hint never
+// reaches the file.
+struct CompileDiagnostic {
+    std::string file;
+    int line = 0;
+    std::string message;
+    std::string hint;  // empty when there is none
+};
 
 // The text file the errors go to; opened (truncated) at the first error and
 // closed when the sink is destroyed.
@@ -25,24 +36,24 @@ private:
 
 class CScriptErrorReporter {
 public:
-    // Called for every report besides the file (for example to echo it).
-    using Echo = std::function<void(const std::string& file, int line, const std::string& message)>;
-
-    void Report(const std::string& message);
+    // hint: null or empty when there is none.
+    void Report(const std::string& message, const char* hint = nullptr) { ReportAt(m_line, message, hint); }
     // Reports with a line of its own instead of the current line.
-    void ReportAt(int line, const std::string& message);
+    void ReportAt(int line, const std::string& message, const char* hint = nullptr);
 
     void SetFile(const std::string& path) { m_file = path; }
     const std::string& File() const { return m_file; }
     void SetLine(int line) { m_line = line; }
     int Line() const { return m_line; }
     int ErrorCount() const { return m_count; }
-    void SetEcho(Echo echo) { m_echo = std::move(echo); }
+    // Every report is also appended to diagnostics (null: nowhere), which
+    // must outlive the reporter's use.
+    void SetDiagnostics(std::vector<CompileDiagnostic>* diagnostics) { m_diagnostics = diagnostics; }
 
 private:
     int m_count = 0;
     int m_line = 0;
     std::string m_file;
     CScriptErrorFile m_sink;
-    Echo m_echo;
+    std::vector<CompileDiagnostic>* m_diagnostics = nullptr;
 };

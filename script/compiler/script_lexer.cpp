@@ -91,23 +91,30 @@ CScriptLexer::CScriptLexer() : m_ownNames(new CNameTable()), m_names(*m_ownNames
 
 CScriptLexer::CScriptLexer(CNameTable& names) : m_names(names) {}
 
-int CScriptLexer::OpenSource(const char* path) {
+int CScriptLexer::ReadSource(const char* path, std::string* name, std::string* text) {
     std::unique_ptr<CFile> file(new CFile());
     if (file->OpenRead(path, true) != CFile::kOk) return 1;
-    std::string text;
+    text->clear();
     const OrvDword size = file->GetSize();
     if (size > 0) {
-        text.resize(size);
+        text->resize(size);
         OrvDword got = 0;
         while (got < size) {
-            const int n = file->Read(&text[got], size - got);
+            const int n = file->Read(&(*text)[got], size - got);
             if (n <= 0) break;
             got += static_cast<OrvDword>(n);
         }
-        text.resize(got);
+        text->resize(got);
     }
-    const char* name = file->GetName();
-    OpenText(name ? name : path, text);
+    const char* opened = file->GetName();
+    *name = opened ? opened : path;
+    return 0;
+}
+
+int CScriptLexer::OpenSource(const char* path) {
+    std::string name, text;
+    if (ReadSource(path, &name, &text) != 0) return 1;
+    OpenText(name, text);
     return 0;
 }
 

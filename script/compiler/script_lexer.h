@@ -28,6 +28,9 @@ public:
     // Opens path through the engine's file stream (archives included).
     // 0 on success, nonzero when the file cannot be opened or read.
     int OpenSource(const char* path);
+    // The bytes of the file at path as OpenSource reads them, and the name
+    // the stream gives it: 0, or nonzero when it cannot be opened.
+    static int ReadSource(const char* path, std::string* name, std::string* text);
     // Lexes text held in memory, under the given name.
     void OpenText(const std::string& name, const std::string& text);
 

@@ -162,6 +162,54 @@ TEST_F(DriverTest, ImportsAreRelativeAndReadOnce) {
     EXPECT_EQ(42, RunMain());
 }
 
+// One file, whatever the spelling of its path, is read once: a second
+// spelling (or the main file itself) gave duplicate definitions before.
+TEST_F(DriverTest, ImportsUnderAnotherSpellingAreReadOnce) {
+    std::filesystem::create_directories("sub");
+    testfiles::WriteFile("u.orv", "int counter;\nfunction f() { counter++; return 40; }\n");
+    testfiles::WriteFile("sub/v.orv", "function g() { return 2; }\n");
+    testfiles::WriteFile("sub/w.orv", "import \"../u.orv\"\nimport \"v.orv\"\n");
+    const std::string single = "import \"u.orv\"\nimport \"sub/v.orv\"\nfunction main() { return f() + g(); }";
+    ASSERT_EQ(0, Compile(single, 0, "m.orv")) << Errors();
+    const size_t codeBytes = engine_->Image().CodeBytes();
+    const std::string absolute = std::filesystem::absolute("u.orv").generic_string();
+    const struct {
+        const char* what;
+        std::string imports;
+    } cases[] = {
+        {"with ./", "import \"./u.orv\"\n"},
+        {"from a folder, with ..", "import \"sub/w.orv\"\n"},
+        {"through a folder and ..", "import \"sub/../u.orv\"\n"},
+        {"with doubled separators", "import \".//u.orv\"\n"},
+        {"with a backslash", "import \"sub\\..\\u.orv\"\n"},
+        {"as an absolute path", "import \"" + absolute + "\"\n"},
+        {"the main file itself", "import \"m.orv\"\nimport \"./m.orv\"\n"},
+#if defined(_WIN32)
+        {"in other letter case", "import \"U.ORV\"\nimport \"Sub/V.Orv\"\n"},
+#endif
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        const int errors = Compile(single + "\n" + c.imports, 0, "m.orv");
+        EXPECT_EQ(0, errors) << Errors();
+        if (errors != 0) continue;
+        EXPECT_EQ(codeBytes, engine_->Image().CodeBytes()) << "each function compiled once";
+        EXPECT_EQ(42, RunMain());
+    }
+}
+
+// Files of one name in two folders are two files.
+TEST_F(DriverTest, SameNameInAnotherFolderIsAnotherFile) {
+    std::filesystem::create_directories("a");
+    std::filesystem::create_directories("b");
+    testfiles::WriteFile("a/w.orv", "function fa() { return 30; }\n");
+    testfiles::WriteFile("b/w.orv", "function fb() { return 12; }\n");
+    ASSERT_EQ(0, Compile("import \"a/w.orv\"\nimport \"b/w.orv\"\nfunction main() { return fa() + fb(); }"))
+        << Errors();
+    EXPECT_EQ(42, RunMain());
+}
+
 TEST_F(DriverTest, ListingCoversImportedFiles) {
     testfiles::WriteFile("lib2.txt", "function one() { return 1; }\n");
     ASSERT_EQ(0, Compile("import \"lib2.txt\"\nfunction main() { one(); }", CF_LISTING, "imp.txt"));

@@ -147,6 +147,15 @@ const MessageCase kCases[] = {
      "prog.txt(4) : 引数に配列は渡せません(&a[0]のようにアドレスを渡してください)"},
     {"class S { int a[2]; };\nS s;\nfunction main() { Ns::F(s.a); }",
      "prog.txt(3) : 引数に配列は渡せません(&a[0]のようにアドレスを渡してください)"},
+    // A record named as an argument: likewise only its first word would arrive.
+    {"class P { int x; int y; };\nP s;\nfunction f(P *p) { return p.y; }\nfunction main() { return f(s); }",
+     "prog.txt(4) : 引数に構造体は渡せません(&sのようにアドレスを渡してください)"},
+    {"class P { int x; };\nfunction f(int a) { return a; }\nfunction main() {\n  P s;\n  return f(s); }",
+     "prog.txt(5) : 引数に構造体は渡せません(&sのようにアドレスを渡してください)"},
+    {"class P { int x; };\nclass Q { P p; };\nQ q;\nfunction main() { Ns::F(1, q.p); }",
+     "prog.txt(4) : 引数に構造体は渡せません(&sのようにアドレスを渡してください)"},
+    {"class P { int x; };\nP a[2];\nfunction f(int v) { return v; }\nfunction main() { return f(a[1]); }",
+     "prog.txt(4) : 引数に構造体は渡せません(&sのようにアドレスを渡してください)"},
 };
 
 class MessagesTest : public CompilerTest {};

@@ -60,6 +60,11 @@ const Program kPrograms[] = {
      "function g(int *q) { return q[2]; }\nfunction f(int v[4]) { return g(v); }\n"
      "function main() { int a[4]; a[2] = 9; return f(&a); }",
      9},
+    {"a record reaches a pointer parameter through its address",
+     "class P { int x; int y; };\nP s; P arr[2];\nfunction f(P *p) { return p.x * 10 + p.y; }\n"
+     "function main() { P t; s.x = 4; s.y = 2; t.x = 1; t.y = 3; arr[1].x = 5;\n"
+     "  return f(&s) * 10000 + f(&t) * 100 + f(&arr[1]) / 10; }",
+     421305},
     {"class members and pointers to classes",
      "class P { int x; int y; };\nP s; P arr[3];\n"
      "function main() { P *q; q = &s; q.y = 5; q = &arr; q[1].y = 9; q[2].x = 4; return s.y * 100 + arr[1].y * 10 + arr[2].x; }",

@@ -1,6 +1,9 @@
 // orvc run and orvc disasm as a game maker uses them.
 #include <stdlib.h>
 
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "test_program.h"
@@ -108,6 +111,67 @@ TEST(Orvc, RunPrintsWarningsInUtf8AndFailsToLoadWithTwo) {
     EXPECT_EQ(r.status, 2);
     r = Orvc("frobnicate");
     EXPECT_EQ(r.status, 2);
+}
+
+// The compile errors on the console: the error file's line, its
+// explanation beside it, and a hint naming what the source tried.
+TEST(Orvc, CompileErrorsAreExplainedWithTheirLine) {
+    const struct {
+        const char* what;
+        const char* source;
+        std::vector<std::string> says;  // in this order
+    } cases[] = {
+        {"continue", "function main() {\n  int i;\n  loop {\n    continue;\n  }\n}\n",
+         {"bad.orv(4) : }を忘れている -- the block is not closed with '}'",
+          "\n  hint: the language has no 'continue': put a label at the end of the loop's body",
+          "\nbad.orv(4) : 関数が\"}\"で終わっていない -- ", "\norvc compile: bad.orv: 3 error(s)\n"}},
+        {"declaration in a for", "function main() {\n  int n;\n  for (int i = 0; i < 3; i++) n++;\n}\n",
+         {"bad.orv(3) : 無効な変数名です -- a variable name is missing",
+          "\n  hint: a 'for' cannot declare its variable: declare it before the loop ('int i;')"}},
+        {"record by value", "class P { int x; };\nP s;\nfunction f(P *p) { return p.x; }\n"
+                            "function main() { return f(s); }\n",
+         {"bad.orv(4) : 引数に構造体は渡せません(&sのようにアドレスを渡してください) -- a class value cannot be "
+          "passed"}},
+        {"UTF-8 source", "function main() {\n  return \"あ\";\n}\n",
+         {"bad.orv(2) : ソースファイルがUTF-8で書かれています(Shift-JISで保存してください) -- the source file is "
+          "UTF-8", "\n  hint: let orvc convert it with --utf8", "iconv -f UTF-8 -t CP932 FILE > NEWFILE"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testfiles::WriteFile("bad.orv", c.source);
+        const ToolResult r = Orvc("compile bad.orv");
+        EXPECT_EQ(1, r.status);
+        size_t at = 0;
+        for (const std::string& text : c.says) {
+            const size_t found = r.err.find(text, at);
+            EXPECT_NE(std::string::npos, found) << text << "\n--- in:\n" << r.err;
+            if (found != std::string::npos) at = found + text.size();
+        }
+        // The error file keeps the compiler's own line, without the English.
+        const std::string file = testfiles::ReadFile("script_error.txt");
+        EXPECT_EQ(std::string::npos, file.find(" -- ")) << file;
+        EXPECT_EQ(std::string::npos, file.find("hint")) << file;
+    }
+}
+
+// --utf8 converts a UTF-8 source for compile and run; the compiled program
+// holds the Shift-JIS text.
+TEST(Orvc, Utf8OptionConvertsTheSource) {
+    testfiles::WriteFile("u8.orv", "// 日本語のコメント\nfunction main() {\n  int s;\n  s = \"表示\";\n  return 7;\n}\n");
+    remove("u8.ac");
+    ToolResult r = Orvc("run u8.orv");
+    EXPECT_EQ(1, r.status);
+    r = Orvc("run --utf8 u8.orv");
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_EQ("7\n", r.out);
+    r = Orvc("compile --utf8 u8.orv");
+    EXPECT_EQ(0, r.status) << r.err;
+    // "表示" in Shift-JIS, with its zero byte, in the program file.
+    EXPECT_NE(std::string::npos, testfiles::ReadFile("u8.ac").find(std::string("\x95\x5C\x8E\xA6", 4) + '\0'));
+    r = Orvc("compile u8.orv --utf8 --listing");
+    EXPECT_EQ(0, r.status) << r.err;
+    r = Orvc("disasm --utf8 u8.ac");
+    EXPECT_EQ(2, r.status) << "only the commands that compile take it";
 }
 
 TEST(Orvc, DisasmNamesFunctionsNativesStringsAndTheTree) {

@@ -1,8 +1,12 @@
-// orvc compile [--listing] SOURCE
+// orvc compile [--listing] [--utf8] SOURCE
 // Compiles SOURCE and writes its precompiled program next to it (the
 // extension replaced by ".ac"); with --listing also asm/<base>.ac_. Exit 0 on
 // success; 1 on compile errors, which are in "script_error.txt" and printed
-// to stderr; 2 when the program file, a plug-in DLL or binding failed.
+// to stderr with an explanation in English (and a hint where the source
+// tried something the language lacks); 2 when the program file, a plug-in
+// DLL or binding failed. With --utf8 (taken out by main.cpp) a source
+// written in UTF-8 is converted to Shift-JIS; without it such a source is
+// refused.
 //
 // CompileForRun serves "orvc run SOURCE": the program is compiled in memory
 // with binding and nothing is written on success.
@@ -10,7 +14,9 @@
 #include <string.h>
 
 #include <string>
+#include <vector>
 
+#include "platform/os_text.h"
 #include "script/compiler/compile_driver.h"
 #include "script/runtime/script_engine.h"
 #include "tools/orvc/commands.h"
@@ -34,10 +40,11 @@ const char* CompileFailureReason(int code, const std::string& source) {
 // Compiles source into engine: the exit status (0 when it compiled).
 int CompileInto(CScriptEngineImpl& engine, const char* command, const char* source, int flags) {
     engine.SetCompiler(&CompileScript);
-    const int result = engine.Compile(source, flags);
+    std::vector<CompileDiagnostic> diagnostics;
+    const int result = CompileScript(engine, source, flags, ToolCompileOptions(&diagnostics));
     if (result == 0) return kExitOk;
     if (result > 0) {
-        PrintCompileErrors();
+        PrintCompileDiagnostics(diagnostics);
         fprintf(stderr, "orvc %s: %s: %d error(s)\n", command, source, result);
         return kExitCompileErrors;
     }
@@ -46,6 +53,13 @@ int CompileInto(CScriptEngineImpl& engine, const char* command, const char* sour
 }
 
 }  // namespace
+
+CompileOptions ToolCompileOptions(std::vector<CompileDiagnostic>* diagnostics) {
+    CompileOptions options;
+    if (SourceOptions().utf8) options.convertUtf8 = &os::Utf8ToShiftJis;
+    options.diagnostics = diagnostics;
+    return options;
+}
 
 int CompileForRun(CScriptEngineImpl& engine, const char* source) {
     return CompileInto(engine, "run", source, CF_BIND);
@@ -65,7 +79,7 @@ int CompileCommand(int argc, char** argv) {
         }
     }
     if (source == nullptr) {
-        fprintf(stderr, "usage: orvc compile [--listing] SOURCE\n");
+        fprintf(stderr, "usage: orvc compile [--listing] [--utf8] SOURCE\n");
         return kExitFailed;
     }
     CScriptEngineImpl engine;

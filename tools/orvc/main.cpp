@@ -1,8 +1,12 @@
 // orvc: the engine's command-line tool.
-//   orvc run [--frames N] FILE.ac   run a precompiled program
-//   orvc disasm FILE.ac             list the instructions and names of one
-//   orvc compile [--listing] SOURCE compile a source into SOURCE's .ac
-//   orvc build SRC_DIR OUT_DIR      make a game folder ready to run
+//   orvc run [--frames N] [--utf8] FILE    run a precompiled program or a source
+//   orvc disasm FILE.ac                    list the instructions and names of one
+//   orvc compile [--listing] [--utf8] SOURCE  compile a source into SOURCE's .ac
+//   orvc build [--utf8] SRC_DIR OUT_DIR    make a game folder ready to run
+//
+// --utf8, for each command that compiles, converts sources written in UTF-8
+// to Shift-JIS (without it they are refused); it is taken out here, so the
+// commands see only their own arguments.
 //
 // Each command lives in a file of its own and is listed in kCommands below.
 // The script compiler adds "compile" the same way (compile_command.cpp).
@@ -13,25 +17,51 @@
 
 namespace {
 
-const OrvcCommand kCommands[] = {
-    {"run", "run [--frames N] FILE.ac", RunCommand},
-    {"disasm", "disasm FILE.ac", DisasmCommand},
-    {"compile", "compile [--listing] SOURCE", CompileCommand},
-    {"build", "build SRC_DIR OUT_DIR", BuildCommand},
+struct Command {
+    OrvcCommand command;
+    bool compiles;  // takes the source options
+};
+
+const Command kCommands[] = {
+    {{"run", "run [--frames N] [--utf8] FILE.ac|SOURCE", RunCommand}, true},
+    {{"disasm", "disasm FILE.ac", DisasmCommand}, false},
+    {{"compile", "compile [--listing] [--utf8] SOURCE", CompileCommand}, true},
+    {{"build", "build [--utf8] SRC_DIR OUT_DIR", BuildCommand}, true},
 };
 
 int Usage() {
     fprintf(stderr, "usage:\n");
-    for (const OrvcCommand& command : kCommands) fprintf(stderr, "  orvc %s\n", command.usage);
+    for (const Command& command : kCommands) fprintf(stderr, "  orvc %s\n", command.command.usage);
     return kExitFailed;
+}
+
+// Takes the source options out of argv[0..argc): the count left.
+int TakeSourceOptions(int argc, char** argv, OrvcSourceOptions* options) {
+    int kept = 0;
+    for (int i = 0; i < argc; ++i) {
+        if (strcmp(argv[i], "--utf8") == 0) {
+            options->utf8 = true;
+        } else {
+            argv[kept++] = argv[i];
+        }
+    }
+    return kept;
 }
 
 }  // namespace
 
+OrvcSourceOptions& SourceOptions() {
+    static OrvcSourceOptions options;
+    return options;
+}
+
 int main(int argc, char** argv) {
     if (argc < 2) return Usage();
-    for (const OrvcCommand& command : kCommands) {
-        if (strcmp(argv[1], command.name) == 0) return command.run(argc - 2, argv + 2);
+    for (const Command& command : kCommands) {
+        if (strcmp(argv[1], command.command.name) != 0) continue;
+        int count = argc - 2;
+        if (command.compiles) count = TakeSourceOptions(count, argv + 2, &SourceOptions());
+        return command.command.run(count, argv + 2);
     }
     fprintf(stderr, "orvc: unknown command \"%s\"\n", argv[1]);
     return Usage();
