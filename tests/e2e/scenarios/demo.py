@@ -1,7 +1,7 @@
 """Scenario "demo": the demo game examples/demo as a player gets it and plays
 it. Its pictures and sounds are made by examples/demo/make_assets.py, the
 folder is made by "orvc build" (script compiled, data packed into data.pak,
-Orvane.exe and orvdraw.dll copied), and a session through the keyboard and
+Orvane.exe, orvdraw.dll and orvstd.dll copied), and a session through the keyboard and
 the mouse goes from the title screen through play, a score and the end of the
 round back to the title, and out. Screens are told apart by a few pixels of
 their flat-coloured parts; the score is read from the window's title, which
@@ -67,7 +67,8 @@ def build_game(env, checks):
     src.mkdir()
     for path in DEMO.glob("*.orv"):
         shutil.copy2(path, src / path.name)
-    shutil.copy2(env.bin / "draw.orv", src / "draw.orv")
+    for names in ("draw.orv", "std.orv"):
+        shutil.copy2(env.bin / names, src / names)
     made = subprocess.run([sys.executable, str(DEMO / "make_assets.py"), str(src / "data")],
                           capture_output=True, timeout=300)
     if made.returncode != 0:
@@ -79,8 +80,8 @@ def build_game(env, checks):
     if rc != 0:
         raise HarnessError(f"orvc build failed ({rc}): {text} {err.decode('utf-8', 'replace')}")
     shipped = sorted(p.name for p in folder.path.iterdir())
-    checks.equal(shipped, ["Orvane.exe", "data.pak", "main.ac", "orvdraw.dll"],
-                 "orvc build: the engine, the program, the plug-in and data.pak, nothing else")
+    checks.equal(shipped, ["Orvane.exe", "data.pak", "main.ac", "orvdraw.dll", "orvstd.dll"],
+                 "orvc build: the engine, the program, the plug-ins and data.pak, nothing else")
     return folder
 
 
