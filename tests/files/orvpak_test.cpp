@@ -9,6 +9,13 @@
 #include <string>
 #include <vector>
 
+#if defined(_WIN32)
+#include <windows.h>
+#include <winioctl.h>
+#else
+#include <unistd.h>
+#endif
+
 #include "commands.h"
 #include "entry_path.h"
 #include "scratch_dir.h"
@@ -52,6 +59,26 @@ std::string ReadFile(const std::string& path) {
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// A file of size bytes that takes no room: its length is set, nothing is
+// written.
+bool MakeSparseFile(const std::string& path, uint64_t size) {
+#if defined(_WIN32)
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD ignored = 0;
+    DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &ignored, nullptr);  // where supported
+    LARGE_INTEGER end;
+    end.QuadPart = static_cast<LONGLONG>(size);
+    const bool ok = SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+    CloseHandle(file);
+    return ok;
+#else
+    WriteFile(path, "");
+    return truncate64(testfiles::Native(path).c_str(), static_cast<off64_t>(size)) == 0;
+#endif
 }
 
 class OrvpakTest : public ScratchDirTest, public ::testing::WithParamInterface<const char*> {
@@ -232,13 +259,7 @@ TEST_F(OrvpakFixtureTest, CatCallsAnEntryOutsideTheArchiveDamage) {
 TEST_F(OrvpakFixtureTest, CreateRefusesFilesOf4GiBAndMore) {
     MakeDir("src");
     WriteFile("src\\small.txt", "small");
-    const uint64_t kFiveGiB = 5ull << 30;
-    {
-        std::error_code error;
-        WriteFile("src\\huge.bin", "");
-        std::filesystem::resize_file(testfiles::Native("src\\huge.bin"), kFiveGiB, error);
-        ASSERT_FALSE(error) << error.message();
-    }
+    ASSERT_TRUE(MakeSparseFile("src\\huge.bin", 5ull << 30));
     Output result = Orvpak({"create", "big.pak", "src"});
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.err.find("huge.bin is 5368709120 bytes"), std::string::npos) << result.err;

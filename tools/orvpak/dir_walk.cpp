@@ -88,7 +88,9 @@ bool WalkFolder(Walk& walk, const std::string& prefix, const std::string& realHe
         }
         const bool folder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         std::string real = realHere + "\\" + name;
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        // Every file is resolved, not only reparse points: Wine shows a
+        // symbolic link to a file of the host as a plain file.
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || !folder) {
             real = RealPath(path);
             if (real.empty()) {
                 ok = walk.Fail(path + " is a link whose target cannot be opened");
@@ -215,7 +217,14 @@ bool ListFiles(const std::string& root, std::vector<std::string>* names, std::st
 bool IsLink(const std::string& path) {
 #if defined(_WIN32)
     const DWORD attributes = GetFileAttributesA(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return true;
+    // Wine shows a symbolic link to a file of the host as a plain file: it
+    // is one when the file it resolves to is not where it stands.
+    const size_t cut = path.find_last_of("\\/");
+    const std::string parent = RealPath(cut == std::string::npos ? std::string(".") : path.substr(0, cut));
+    const std::string real = RealPath(path);
+    return parent.empty() || real.empty() || !SamePath(real, parent + "\\" + path.substr(cut + 1));
 #else
     struct stat st;
     return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
