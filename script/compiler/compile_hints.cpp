@@ -43,7 +43,7 @@ const char kNewDelete[] =
     "the language has no 'new' or 'delete': declare arrays and records as global or local variables";
 const char kAccess[] = "classes have no 'public' or 'private': they hold data members only";
 const char kUtf8Source[] =
-    "let orvc convert it with --utf8 ('orvc compile --utf8 FILE'; build and run take it too), "
+    "let orvc convert it with --utf8 ('orvc compile --utf8 FILE'; run takes it too), "
     "or save it as Shift-JIS once: 'iconv -f UTF-8 -t CP932 FILE > NEWFILE'";
 const char kNotConvertible[] =
     "this character has no Shift-JIS (CP932) form, so the engine could not show it: replace it";
@@ -224,6 +224,12 @@ const Explanation kExplanations[] = {
     BETWEEN(kImportPrefix, kImportFileNotFound, "the imported file cannot be opened (its path is relative to the "
                                                 "importing file)"),
     EXACT(kImportDllNotString, "'importDll' must be followed by a DLL name in quotes"),
+    BETWEEN(kImportDllPrefix, kImportDllNotLoaded, "the plug-in DLL cannot be found, loaded or registered: the game "
+                                                   "would not start, and the names it registers cannot be checked"),
+    SUBJECT_FIRST(kUnregisteredFunction, "unknown native function: neither the engine nor an imported plug-in DLL "
+                                         "registers it"),
+    SUBJECT_FIRST(kUnregisteredNamespace, "unknown namespace: neither the engine nor an imported plug-in DLL "
+                                          "registers it"),
     EXACT(kFunctionNameExpected, "'function' must be followed by the function's name"),
     EXACT(kFunctionNoOpenParen, "'(' is missing after the function's name"),
     SUBJECT_FIRST(kFunctionExists, "a function of this name is already defined"),

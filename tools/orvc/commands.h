@@ -21,8 +21,8 @@ int DisasmCommand(int argc, char** argv);  // disasm_command.cpp
 int CompileCommand(int argc, char** argv); // compile_command.cpp
 int BuildCommand(int argc, char** argv);   // build_command.cpp
 
-// What the command line says about compiling, for every command that
-// compiles (compile, build, run): main.cpp takes these options out of the
+// What the command line says about compiling, for the commands that take
+// it (compile, run; see main.cpp), which takes these options out of the
 // arguments before the command sees them.
 //   --utf8   a UTF-8 source (or import) is converted to Shift-JIS
 struct OrvcSourceOptions {

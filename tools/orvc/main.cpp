@@ -2,11 +2,12 @@
 //   orvc run [--frames N] [--utf8] FILE    run a precompiled program or a source
 //   orvc disasm FILE.ac                    list the instructions and names of one
 //   orvc compile [--listing] [--utf8] SOURCE  compile a source into SOURCE's .ac
-//   orvc build [--utf8] SRC_DIR OUT_DIR    make a game folder ready to run
+//   orvc build SRC_DIR OUT_DIR             make a game folder ready to run
 //
-// --utf8, for each command that compiles, converts sources written in UTF-8
+// --utf8, for the commands marked below, converts sources written in UTF-8
 // to Shift-JIS (without it they are refused); it is taken out here, so the
-// commands see only their own arguments.
+// commands see only their own arguments. "build" takes it once it compiles
+// with ToolCompileOptions.
 //
 // Each command lives in a file of its own and is listed in kCommands below.
 // The script compiler adds "compile" the same way (compile_command.cpp).
@@ -26,7 +27,7 @@ const Command kCommands[] = {
     {{"run", "run [--frames N] [--utf8] FILE.ac|SOURCE", RunCommand}, true},
     {{"disasm", "disasm FILE.ac", DisasmCommand}, false},
     {{"compile", "compile [--listing] [--utf8] SOURCE", CompileCommand}, true},
-    {{"build", "build [--utf8] SRC_DIR OUT_DIR", BuildCommand}, true},
+    {{"build", "build SRC_DIR OUT_DIR", BuildCommand}, false},
 };
 
 int Usage() {
