@@ -125,4 +125,57 @@ TEST_F(DirectSoundTest, StaticAndStreamedSoundsPlayIntoTheDevice) {
     EXPECT_GT(loud, 1000u);
 }
 
+// Files that once loaded and then crashed the mixer (a rate near 2^31),
+// sent it to a wild address (64-bit samples), aborted the ACM (PCM without
+// a byte rate) or divided by zero in the decoder (a Vorbis codebook that
+// cannot be built, streamed): each is the null sound now, and the device
+// goes on playing what is sound.
+TEST_F(DirectSoundTest, HostileFilesGiveTheNullSoundAndTheDeviceGoesOn) {
+    WaveFormat highRate;
+    highRate.rate = 0xFFFFFFFFu;
+    WaveFormat wideSamples;
+    wideSamples.bits = 64;
+    WaveFormat noByteRate;
+    noByteRate.overrideDerived = true;
+    noByteRate.blockAlign = 2;
+    noByteRate.avgBytesPerSec = 0;
+    const Bytes data = SinePcm16(1, 22050, 0.5, 440, 0.5);
+    WriteFileBytes("rate.wav", MakeWave(highRate, data));
+    WriteFileBytes("wide.wav", MakeWave(wideSamples, data));
+    WriteFileBytes("norate.wav", MakeWave(noByteRate, data));
+    Bytes ogg;
+    ASSERT_TRUE(EncodeVorbis(1, 22050, SineFloat(1, 22050, 0.5, 440, 0.5), &ogg));
+    Bytes rateOgg = ogg;
+    ASSERT_TRUE(PatchVorbisInfo(&rateOgg, 1, 0x7FFFFFFF));
+    WriteFileBytes("rate.ogg", rateOgg);
+    Bytes bookOgg;
+    ASSERT_TRUE(EncodeVorbis(2, 44100, SineFloat(2, 44100, 0.5, 440, 0.5), &bookOgg));
+    ASSERT_TRUE(OverfillFirstCodebook(&bookOgg));
+    WriteFileBytes("book.ogg", bookOgg);
+    WaveFormat tone;
+    tone.channels = 2;
+    tone.rate = 44100;
+    WriteFileBytes("tone.wav", MakeWave(tone, SinePcm16(2, 44100, 1.0, 440, 0.5)));
+
+    CSoundManager manager(SharedPtr<CSoundBackend>(new CDirectSoundBackend(Window(), nullptr)), nullptr);
+    manager.Start();
+    for (const char* name : {"rate.wav", "wide.wav", "norate.wav", "rate.ogg", "book.ogg"}) {
+        for (bool streamed : {false, true}) {
+            SCOPED_TRACE(testing::Message() << name << (streamed ? " streamed" : " static"));
+            SharedPtr<CWaveSound> sound = manager.LoadSound(name, streamed);
+            EXPECT_EQ(CWaveSound::kNullKind, sound->GetKind());
+            EXPECT_EQ(0, sound->Play());
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            EXPECT_FALSE(sound->IsPlay());
+        }
+    }
+    SharedPtr<CWaveSound> sound = manager.LoadSound("tone.wav", true);
+    ASSERT_EQ(CWaveSound::kHandleKind, sound->GetKind());
+    ASSERT_EQ(0, sound->Play());
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(sound->IsPlay());
+    EXPECT_EQ(0, sound->Stop());
+    manager.Stop();
+}
+
 }  // namespace
