@@ -357,16 +357,29 @@ TEST_F(OrvpakFixtureTest, CreateFollowsLinksOnlyInsideTheFolder) {
 }
 
 // A name holding a backslash would be read as a folder path on Windows
-// ("..\x" as the parent's x): refused.
+// ("..\x" as the parent's x): refused, and named without its control
+// characters.
 TEST_F(OrvpakFixtureTest, CreateRefusesBackslashesInNames) {
-    MakeDir("src");
-    FILE* f = fopen("src/..\\x", "wb");  // one file of that name on the host
-    ASSERT_NE(f, nullptr);
-    fclose(f);
-    Output result = Orvpak({"create", "d.pak", "src"});
-    EXPECT_EQ(result.status, 1);
-    EXPECT_NE(result.err.find("backslash"), std::string::npos) << result.err;
-    EXPECT_NE(result.err.find("..\\x"), std::string::npos) << result.err;
+    const struct {
+        const char* name;   // one file of that name on the host
+        const char* named;  // as the message shows it
+    } cases[] = {
+        {"..\\x", "src/..\\x"},
+        {"\x1b[31m\\red", "\"src/\\x1B[31m\\\\red\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.named);
+        std::filesystem::remove_all("src");
+        MakeDir("src");
+        FILE* f = fopen((std::string("src/") + c.name).c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        fclose(f);
+        Output result = Orvpak({"create", "d.pak", "src"});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_NE(result.err.find("backslash"), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find(std::string(c.named) + ": "), std::string::npos) << result.err;
+        EXPECT_EQ(result.err.find('\x1b'), std::string::npos) << result.err;
+    }
 }
 
 // A link that already stands inside DEST is never written through: neither

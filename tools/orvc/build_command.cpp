@@ -352,7 +352,9 @@ int BuildCommand(int argc, char** argv) {
 
     outCleanup.Keep();
     printf("orvc build: %s is ready to run:\n", ConsoleText(out.c_str()).c_str());
-    for (const std::string& line : shipped) printf("  %s\n", ConsoleText(line.c_str()).c_str());
+    for (const std::string& line : shipped) {
+        printf("  %s\n", ConsoleText(orvpak::PrintableName(line).c_str()).c_str());
+    }
     fflush(stdout);
     return kExitOk;
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "entry_path.h"
 #include "files/device_names.h"
 
 #if defined(_WIN32)
@@ -81,9 +82,10 @@ bool WalkFolder(Walk& walk, const std::string& prefix, const std::string& realHe
         if (name == "." || name == "..") continue;
         const std::string relative = prefix.empty() ? name : prefix + "\\" + name;
         const std::string path = walk.root + "\\" + relative;
+        const std::string shown = PrintableName(path);  // names may hold control characters
         const std::string problem = NameProblem(name);
         if (!problem.empty()) {
-            ok = walk.Fail(path + ": " + problem);
+            ok = walk.Fail(shown + ": " + problem);
             break;
         }
         const bool folder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -93,17 +95,17 @@ bool WalkFolder(Walk& walk, const std::string& prefix, const std::string& realHe
         if ((found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || !folder) {
             real = RealPath(path);
             if (real.empty()) {
-                ok = walk.Fail(path + " is a link whose target cannot be opened");
+                ok = walk.Fail(shown + " is a link whose target cannot be opened");
                 break;
             }
             if (!Inside(real, walk.realRoot)) {
-                ok = walk.Fail(path + " is a link to " + real + ", outside " + walk.root +
+                ok = walk.Fail(shown + " is a link to " + real + ", outside " + walk.root +
                                "; only what lies inside the folder is packed");
                 break;
             }
             for (const std::string& open : walk.open) {
                 if (folder && SamePath(open, real)) {
-                    ok = walk.Fail(path + " is a link to a folder that contains it, which would never end");
+                    ok = walk.Fail(shown + " is a link to a folder that contains it, which would never end");
                     break;
                 }
             }
@@ -149,14 +151,15 @@ bool WalkFolder(Walk& walk, const std::string& prefix, const std::string& realHe
         if (name == "." || name == "..") continue;
         const std::string relative = prefix.empty() ? name : prefix + "/" + name;
         const std::string path = walk.root + "/" + relative;
+        const std::string shown = PrintableName(path);  // names may hold control characters
         const std::string problem = NameProblem(name);
         if (!problem.empty()) {
-            ok = walk.Fail(path + ": " + problem);
+            ok = walk.Fail(shown + ": " + problem);
             break;
         }
         struct stat st;
         if (lstat(path.c_str(), &st) != 0) {
-            ok = walk.Fail("cannot read " + path);
+            ok = walk.Fail("cannot read " + shown);
             break;
         }
         std::string real = realHere + "/" + name;
@@ -164,16 +167,16 @@ bool WalkFolder(Walk& walk, const std::string& prefix, const std::string& realHe
             // Followed only while it stays inside the folder being packed.
             real = RealPath(path);
             if (real.empty() || stat(path.c_str(), &st) != 0) {
-                ok = walk.Fail(path + " is a symbolic link to something that does not exist");
+                ok = walk.Fail(shown + " is a symbolic link to something that does not exist");
                 break;
             }
             if (!Inside(real, walk.realRoot)) {
-                ok = walk.Fail(path + " is a symbolic link to " + real + ", outside " + walk.root +
+                ok = walk.Fail(shown + " is a symbolic link to " + real + ", outside " + walk.root +
                                "; only what lies inside the folder is packed");
                 break;
             }
             if (S_ISDIR(st.st_mode) && std::find(walk.open.begin(), walk.open.end(), real) != walk.open.end()) {
-                ok = walk.Fail(path + " is a symbolic link to a folder that contains it, which would never end");
+                ok = walk.Fail(shown + " is a symbolic link to a folder that contains it, which would never end");
                 break;
             }
         }
