@@ -8,7 +8,7 @@
 // with instructions combined into ops and once with one op per instruction.
 // Both must end the frame the same way and leave the same registers, the
 // same stack words at and above SP, the same program memory and the same
-// warnings.
+// warnings, unless the stacks met (a stack fault, see Compare).
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -18,6 +18,7 @@
 
 #include "script/runtime/program_image.h"
 #include "script/runtime/program_verifier.h"
+#include "script/runtime/runtime_messages.h"
 #include "script/runtime/script_machine.h"
 
 namespace {
@@ -103,7 +104,20 @@ std::vector<uint8_t> VisibleStack(const CScriptMachineImpl& machine, const Machi
     return std::vector<uint8_t>(state.stack.begin() + from, state.stack.end());
 }
 
+bool StackFaulted(const MachineState& state) {
+    for (const std::string& text : state.warnings) {
+        if (text == kMsgStackFault) return true;
+    }
+    return false;
+}
+
 void Compare(const CScriptMachineImpl& machine, const MachineState& combined, const MachineState& plain) {
+    // Where the two stacks met, local frames were raised over words the
+    // evaluation stack had used: they hold what it left there, and a plain
+    // run leaves every intermediate value where a combined op keeps it out of
+    // the stack. A local read before it is set may then differ, and all that
+    // follows from it: nothing compares.
+    if (StackFaulted(combined) || StackFaulted(plain)) return;
     if (combined.result != plain.result) Fail("combined and plain runs end the frame differently");
     // A memory fault stops a combined op before any of its instructions, a
     // plain run at the one that faults: only the fault itself compares.
