@@ -40,6 +40,9 @@ void FileClose(OrvHandle file);
 bool FileExists(const char* name);
 // Removes a file; false on failure.
 bool FileDelete(const char* name);
+// Creates one directory (its parent must exist). True when it was made or
+// already exists as a directory.
+bool MakeDirectory(const char* name);
 
 // ---- Threads and locks ---------------------------------------------------
 OrvDword CurrentThreadId();

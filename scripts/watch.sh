@@ -60,9 +60,20 @@ xstate=$out/xvfb
 game_pid=
 started_xvfb=
 
+# Ends the game and everything Wine started for it: the game runs in a
+# session of its own (setsid), and the runner's timeout puts the program
+# into a process group of its own inside it, so the whole session is ended.
+# The engine runs once per executable path: the next start must not begin
+# before the old process is gone, or it would see the old one and end.
 stop_game() {
   if [ -n "$game_pid" ]; then
-    kill -- "-$game_pid" 2>/dev/null || true
+    pkill -TERM -s "$game_pid" 2>/dev/null || true
+    local i
+    for i in $(seq 100); do
+      pgrep -s "$game_pid" >/dev/null 2>&1 || break
+      if [ "$i" -eq 50 ]; then pkill -KILL -s "$game_pid" 2>/dev/null || true; fi
+      sleep 0.1
+    done
     wait "$game_pid" 2>/dev/null || true
     game_pid=
   fi
@@ -107,7 +118,8 @@ build_game() {
 }
 
 start_game() {
-  setsid "$wine_run" "$game/Orvane.exe" >"$out/game-output.txt" 2>&1 &
+  echo "--- $(date '+%H:%M:%S') $game/Orvane.exe" >>"$out/game-output.txt"
+  setsid "$wine_run" "$game/Orvane.exe" >>"$out/game-output.txt" 2>&1 &
   game_pid=$!
   event "started $game_pid"
 }
@@ -136,9 +148,10 @@ echo "watch: watching ${demo:-$src} (Ctrl+C ends)"
 while true; do
   sleep "$poll"
   if [ -n "$game_pid" ] && ! kill -0 "$game_pid" 2>/dev/null; then
-    wait "$game_pid" 2>/dev/null || true
+    rc=0
+    wait "$game_pid" 2>/dev/null || rc=$?
     game_pid=
-    event "game ended"
+    event "game ended ($rc)"
   fi
   changed || continue
   # The stamp is taken before the build: a save during the build is seen

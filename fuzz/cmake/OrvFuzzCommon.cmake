@@ -44,6 +44,7 @@ set(ORV_FUZZ_BASE_SOURCES
   app/time_source.cpp
   app/com_use.cpp
   files/CFile.cpp
+  files/device_names.cpp
   files/archive_search.cpp
   files/pak_reader.cpp
   fuzz/harness/fuzz_scratch.cpp)

@@ -144,4 +144,11 @@ bool FileExists(const char* name) {
 
 bool FileDelete(const char* name) { return unlink(PosixPath(name).c_str()) == 0; }
 
+bool MakeDirectory(const char* name) {
+    const std::string path = PosixPath(name);
+    if (mkdir(path.c_str(), 0777) == 0) return true;
+    struct stat info;
+    return errno == EEXIST && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 }  // namespace os

@@ -66,4 +66,10 @@ bool FileExists(const char* name) {
 
 bool FileDelete(const char* name) { return DeleteFileA(name) != FALSE; }
 
+bool MakeDirectory(const char* name) {
+    if (CreateDirectoryA(name, nullptr)) return true;
+    const DWORD attributes = GetFileAttributesA(name);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 }  // namespace os

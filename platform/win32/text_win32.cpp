@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/os_text.h"
 
@@ -50,7 +51,9 @@ bool Utf8ToShiftJis(const std::string& utf8, std::string* sjis, size_t* badOffse
     const int wideCount =
         MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
     if (wideCount <= 0) return false;  // no valid UTF-8 (the offset is not known)
-    std::wstring wide(static_cast<size_t>(wideCount), L'\0');
+    // A vector, not a std::wstring: the wide string's library code would
+    // add tens of kilobytes to every executable for this one buffer.
+    std::vector<wchar_t> wide(static_cast<size_t>(wideCount), L'\0');
     MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), &wide[0],
                         wideCount);
     // Character by character, so that the first one 932 lacks is found with

@@ -1,11 +1,10 @@
 #include "script/compiler/compile_driver.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 #include "app/debug_log.h"
 #include "app/text_helpers.h"
+#include "platform/os.h"
 #include "script/compiler/compiler_messages.h"
 #include "script/compiler/script_compiler.h"
 #include "script/runtime/script_engine.h"
@@ -15,8 +14,8 @@ namespace {
 void CreateListingDirectory(const std::string& listingPath) {
     const size_t slash = textutil::LastPathSeparator(listingPath);
     if (slash == std::string::npos) return;
-    std::error_code error;
-    std::filesystem::create_directory(listingPath.substr(0, slash), error);  // may exist already
+    // May exist already; a failure only loses the listing.
+    os::MakeDirectory(listingPath.substr(0, slash).c_str());
 }
 
 // Script functions in the order of the engine's table: ascending signed
