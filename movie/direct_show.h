@@ -63,6 +63,9 @@ public:
 
     // IUnknown on the graph builder and on what it hands out.
     virtual int32_t QueryInterface(IGraphBuilder* graph, const OrvGuid& iid, void** out) = 0;
+    virtual void AddRef(void* object) = 0;
+    // May be called on any thread (the graph's release runs on one of its
+    // own).
     virtual void Release(void* object) = 0;
 
     // Puts the video renderer that draws with GDI into the graph (before

@@ -13,5 +13,7 @@ extern const char kCannotRender[];
 extern const char kStartFailed[];
 // %s the file name, %u the limit in seconds.
 extern const char kStartTimedOut[];
+// %s the file name, %u the limit in milliseconds.
+extern const char kStopTimedOut[];
 
 }  // namespace movie_messages

@@ -1,7 +1,11 @@
 #include "movie/movie_player.h"
 
+#include <atomic>
+#include <new>
+
 #include "app/debug_log.h"
 #include "movie/movie_messages.h"
+#include "platform/thread.h"
 
 namespace text = movie_messages;
 
@@ -15,12 +19,42 @@ CMoviePlayer::CMoviePlayer(OrvHwnd mainWindow, CDirectShow& api, CComUseCount& c
       m_window(nullptr),
       m_ended(false),
       m_api(api),
-      m_clock(clock) {}
+      m_com(com),
+      m_clock(clock),
+      m_stopLimitMs(kStopLimitMs) {}
+
+struct CMoviePlayer::Retired {
+    CDirectShow* api;
+    // Released in this order; the graph last.
+    void* objects[4];
+    // Set by the release thread when it has given every reference back.
+    OrvHandle done;
+    OrvHandle thread;
+    // The COM use of the player's thread that keeps COM (and the graph's
+    // code) loaded until the release is done.
+    bool entered;
+    // The player and the release thread; the last one to let go frees the
+    // record, so that a player that ends first can leave it to the thread.
+    std::atomic<int> owners;
+};
+
+void CMoviePlayer::LetGo(Retired* retired) {
+    if (retired->owners.fetch_sub(1) != 1) return;
+    os::EventClose(retired->done);
+    delete retired;
+}
 
 CMoviePlayer::~CMoviePlayer() {
     if (m_playing) Stop();
     m_name.clear();
     ReleaseGraph();
+    CollectRetired();
+    // A graph still being released is left to its thread, with its COM use:
+    // its code may still run, and the process is about to end anyway.
+    for (Retired* retired : m_retired) {
+        os::ThreadClose(retired->thread);
+        LetGo(retired);
+    }
 }
 
 int CMoviePlayer::Open(const char* name) {
@@ -35,6 +69,7 @@ void CMoviePlayer::Close() {
 
 int CMoviePlayer::Play() {
     if (m_playing) return 0;
+    CollectRetired();
 
     // The name is checked before anything is built: one that does not fit
     // the conversion buffer is refused instead of rendering a cut-off name.
@@ -107,6 +142,7 @@ void CMoviePlayer::ShowVideoWindow() {
 }
 
 void CMoviePlayer::Stop() {
+    CollectRetired();
     if (!m_playing) return;
     m_stopped = true;
     if (m_window != nullptr) {
@@ -115,9 +151,66 @@ void CMoviePlayer::Stop() {
         m_api.PutOwner(m_window, nullptr);
     }
     // Releasing the graph ends playback; it is not told to stop first.
-    ReleaseGraph();
+    RetireGraph();
     m_ended = false;
     m_playing = false;
+}
+
+void CMoviePlayer::RetireGraph() {
+    IGraphBuilder* graph = GetGraphBuilder();
+    Retired* retired = new (std::nothrow) Retired{&m_api, {m_window, m_events, m_control, graph}, nullptr, nullptr,
+                                                  false, {2}};
+    if (retired != nullptr) retired->done = os::EventCreate(true, false);
+    if (graph == nullptr || retired == nullptr || retired->done == nullptr) {
+        if (retired != nullptr) os::EventClose(retired->done);
+        delete retired;
+        ReleaseGraph();
+        return;
+    }
+    // The release thread takes over the player's references: the interface
+    // pointers as they are, the graph through a reference of its own so
+    // that the holder can let go of its one (and leave COM) here.
+    m_api.AddRef(graph);
+    retired->entered = m_com.Enter() == 0;
+    m_window = nullptr;
+    m_events = nullptr;
+    m_control = nullptr;
+    m_graph.Release();
+    retired->thread = os::ThreadStart(ReleaseThread, retired, nullptr);
+    // Without a thread the release happens here, however long it takes.
+    if (retired->thread == nullptr) ReleaseThread(retired);
+    m_retired.push_back(retired);
+    if (!os::EventWait(retired->done, m_stopLimitMs)) {
+        DebugLog().Printf(text::kStopTimedOut, m_name.c_str(), (unsigned)m_stopLimitMs);
+    }
+    CollectRetired();
+}
+
+unsigned CMoviePlayer::ReleaseThread(void* raw) {
+    Retired* retired = static_cast<Retired*>(raw);
+    for (void* object : retired->objects) {
+        if (object != nullptr) retired->api->Release(object);
+    }
+    os::EventSet(retired->done);
+    LetGo(retired);
+    return 0;
+}
+
+void CMoviePlayer::CollectRetired() {
+    for (size_t i = 0; i < m_retired.size();) {
+        Retired* retired = m_retired[i];
+        if (!os::EventWait(retired->done, 0)) {
+            ++i;
+            continue;
+        }
+        if (retired->thread != nullptr) {
+            os::ThreadJoin(retired->thread);
+            os::ThreadClose(retired->thread);
+        }
+        if (retired->entered) m_com.Leave();
+        LetGo(retired);
+        m_retired.erase(m_retired.begin() + (long)i);
+    }
 }
 
 bool CMoviePlayer::IsPlay() { return m_playing; }
@@ -125,7 +218,10 @@ bool CMoviePlayer::IsPlay() { return m_playing; }
 bool CMoviePlayer::IsStopped() { return m_stopped; }
 
 int CMoviePlayer::Update() {
-    if (!m_playing) return 1;
+    if (!m_playing) {
+        CollectRetired();
+        return 1;
+    }
     // The window repaints around the video (the back buffer is not
     // presented meanwhile).
     m_api.InvalidateClient(m_hwnd);

@@ -7,11 +7,19 @@
 //
 // The player owns the graph through a CComHolder, so the thread's COM use
 // count goes up while a graph exists and back down when it is released.
+//
+// Stop never waits for the graph without limit: a graph whose source has
+// broken down (a damaged file) may never finish stopping, and releasing the
+// last reference stops it. That release runs on a thread of its own; Stop
+// waits for it at most GetStopLimitMs() and otherwise leaves the graph to
+// that thread. Such a graph keeps one COM use of the player's thread until
+// its thread is done, so COM is not uninitialised under it.
 #pragma once
 
 #include <stdint.h>
 
 #include <string>
+#include <vector>
 
 #include "app/com_use.h"
 #include "app/time_source.h"
@@ -24,6 +32,8 @@ public:
     static constexpr OrvDword kStartLimitMs = 10000;
     // Each GetState waits this long for a pending transition.
     static constexpr int32_t kStatePollMs = 20;
+    // Longest wait of Stop for the graph's release.
+    static constexpr OrvDword kStopLimitMs = 3000;
 
     // mainWindow: the window the video plays in. The other dependencies
     // default to the system's.
@@ -40,7 +50,8 @@ public:
     // already playing), 1 failed (logged; nothing is left playing).
     /* 3 */ virtual int Play();
     // Hides and releases the video window and the graph; nothing when not
-    // playing.
+    // playing. Returns within the stop limit even when the graph does not
+    // stop (logged); nothing plays afterwards either way.
     /* 4 */ virtual void Stop();
     /* 5 */ virtual bool IsPlay();
     // Set by Stop, cleared by Play.
@@ -64,6 +75,11 @@ public:
     /* 15 */ virtual CComHolder& GetGraphHolder();
 
     const std::string& GetName() const { return m_name; }
+    OrvDword GetStopLimitMs() const { return m_stopLimitMs; }
+    void SetStopLimitMs(OrvDword ms) { m_stopLimitMs = ms; }
+    // Graphs that did not finish their release within the stop limit and
+    // are still being released.
+    int PendingReleases() const { return (int)m_retired.size(); }
 
     CMoviePlayer(const CMoviePlayer&) = delete;
     CMoviePlayer& operator=(const CMoviePlayer&) = delete;
@@ -73,6 +89,17 @@ private:
     void ShowVideoWindow();
     // Run, then waiting for the running state: 0 running, else logged.
     int Start();
+
+    // A graph whose references are given back on a thread of its own.
+    struct Retired;
+    // Hands the graph and its interfaces to a release thread and waits for
+    // it up to the stop limit; the player holds nothing afterwards.
+    void RetireGraph();
+    // Ends the bookkeeping of retired graphs whose release is done.
+    void CollectRetired();
+    static unsigned ReleaseThread(void* retired);
+    // The player or the release thread is done with the record.
+    static void LetGo(Retired* retired);
 
     std::string m_name;
     bool m_playing;
@@ -86,5 +113,8 @@ private:
     // player stops or plays again, so a caller that polls late still sees it.
     bool m_ended;
     CDirectShow& m_api;
+    CComUseCount& m_com;
     CClock& m_clock;
+    OrvDword m_stopLimitMs;
+    std::vector<Retired*> m_retired;
 };

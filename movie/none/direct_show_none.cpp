@@ -16,6 +16,7 @@ public:
         *out = nullptr;
         return kNone;
     }
+    void AddRef(void*) override {}
     void Release(void*) override {}
     int32_t AddVideoRenderer(IGraphBuilder*) override { return kNone; }
     int32_t RenderFile(IGraphBuilder*, const uint16_t*) override { return kNone; }

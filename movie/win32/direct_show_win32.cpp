@@ -17,6 +17,9 @@ public:
         if (FAILED(result)) *out = nullptr;
         return result;
     }
+    void AddRef(void* object) override {
+        if (object != nullptr) static_cast<IUnknown*>(object)->AddRef();
+    }
     void Release(void* object) override {
         if (object != nullptr) static_cast<IUnknown*>(object)->Release();
     }

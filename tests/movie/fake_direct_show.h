@@ -3,12 +3,15 @@
 // every call that changes the video window or the graph is recorded in
 // order, and the answers of RenderFile, Run, GetState and the event queue
 // are the test's to choose. GetState lets the fake clock move by its
-// time-out, as a real pending transition would.
+// time-out, as a real pending transition would. A graph can be made to hang
+// in its last Release (where a real graph stops itself) until the test lets
+// it go, as a graph whose source broke down does.
 #pragma once
 
 #include <stdio.h>
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <memory>
 #include <string>
@@ -17,13 +20,15 @@
 
 #include "app/com_use.h"
 #include "movie/direct_show.h"
+#include "platform/thread.h"
 #include "tests/app/fake_clock.h"
 
 namespace movietest {
 
+// References may be given back on another thread than the test's.
 struct FakeObject {
     std::string kind;
-    int refs = 1;
+    std::atomic<int> refs{1};
 };
 
 inline bool SameGuid(const OrvGuid& a, const OrvGuid& b) {
@@ -34,8 +39,13 @@ inline bool SameGuid(const OrvGuid& a, const OrvGuid& b) {
 // Owns every object it made; they stay readable after their last Release.
 class FakeObjects {
 public:
+    ~FakeObjects() {
+        LetTheGraphStop();
+        os::EventClose(m_stopped);
+    }
+
     FakeObject* Make(const std::string& kind) {
-        m_all.emplace_back(new FakeObject{kind, 1});
+        m_all.emplace_back(new FakeObject{kind});
         return m_all.back().get();
     }
     // Objects whose references are not all given back.
@@ -51,12 +61,32 @@ public:
         for (const auto& object : m_all) n += object->kind == kind;
         return n;
     }
-    static void Release(void* object) {
-        if (object != nullptr) --static_cast<FakeObject*>(object)->refs;
+    void Release(void* object) {
+        FakeObject* fake = static_cast<FakeObject*>(object);
+        if (fake == nullptr) return;
+        if (fake->kind == "graph" && fake->refs == 1 && m_stopped != nullptr) os::EventWait(m_stopped, kLongestHang);
+        --fake->refs;
+    }
+
+    // From now on the last Release of a graph, where a real graph stops
+    // itself, waits until LetTheGraphStop (at most kLongestHang ms, so that
+    // a caller who waits for it fails a test instead of hanging it).
+    static constexpr OrvDword kLongestHang = 20000;
+    void HangTheGraphsStop() { m_stopped = os::EventCreate(true, false); }
+    void LetTheGraphStop() { os::EventSet(m_stopped); }
+    // Waits up to ms for Held() to become `expected` (another thread is
+    // releasing); Held() then.
+    std::vector<std::string> HeldOnceSettled(const std::vector<std::string>& expected, OrvDword ms) {
+        OrvHandle never = os::EventCreate(true, false);
+        for (OrvDword waited = 0; Held() != expected && waited < ms; waited += 10) os::EventWait(never, 10);
+        os::EventClose(never);
+        return Held();
     }
 
 private:
     std::vector<std::unique_ptr<FakeObject>> m_all;
+    // Set when a graph's last Release may end; null: it never waits.
+    OrvHandle m_stopped = nullptr;
 };
 
 class FakeComRuntime : public CComRuntime {
@@ -84,7 +114,7 @@ public:
         *out = m_objects.Make("graph");
         return os::kComOk;
     }
-    void Release(void* object) override { FakeObjects::Release(object); }
+    void Release(void* object) override { m_objects.Release(object); }
 
 private:
     FakeObjects& m_objects;
@@ -125,7 +155,10 @@ public:
         *out = m_objects.Make(kind);
         return dshow::kOk;
     }
-    void Release(void* object) override { FakeObjects::Release(object); }
+    void AddRef(void* object) override {
+        if (object != nullptr) ++static_cast<FakeObject*>(object)->refs;
+    }
+    void Release(void* object) override { m_objects.Release(object); }
 
     int32_t AddVideoRenderer(IGraphBuilder* graph) override {
         Record(graph, "AddVideoRenderer");

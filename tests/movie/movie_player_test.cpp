@@ -2,12 +2,13 @@
 // and starts the graph, every way it can fail (each leaves nothing playing,
 // every interface released, the thread's COM count where it was, and one
 // line in debug.txt), the bounded wait for a graph that will not run, Stop,
-// Close and the destructor, the events Update reads, and re-fitting the
-// video window.
+// Close and the destructor, the bounded wait for a graph that will not stop,
+// the events Update reads, and re-fitting the video window.
 #include <gtest/gtest.h>
 
 #include <stdio.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -310,6 +311,81 @@ TEST_F(MoviePlayerTest, CloseAndTheDestructorStopAPlayingMovie) {
     EXPECT_EQ(Concat(kShown, kHidden), s.api.calls);
     EXPECT_EQ(Strings(), s.objects.Held());
     EXPECT_EQ(0, s.com.CurrentCount());
+}
+
+// Milliseconds that call takes on the wall clock.
+long long MillisecondsOf(const std::function<void()>& call) {
+    const auto start = std::chrono::steady_clock::now();
+    call();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Generous: the bound is what matters, not the scheduler's precision.
+const long long kSlackMs = 5000;
+
+TEST_F(MoviePlayerTest, StopReturnsWithinItsLimitWhenTheGraphDoesNotStopAndTheGraphIsReleasedLater) {
+    EXPECT_EQ(3000u, player.GetStopLimitMs());
+    player.SetStopLimitMs(300);
+    sys.objects.HangTheGraphsStop();
+    player.Open("broken.avi");
+    ASSERT_EQ(0, player.Play());
+
+    const long long took = MillisecondsOf([&] { player.Stop(); });
+    EXPECT_GE(took, 250) << "Stop waited for the release";
+    EXPECT_LT(took, 300 + kSlackMs);
+    // Nothing plays and the player holds nothing; the video window was
+    // taken out of the main window first.
+    EXPECT_FALSE(player.IsPlay());
+    EXPECT_TRUE(player.IsStopped());
+    EXPECT_EQ(1, player.Update());
+    EXPECT_EQ(Concat(kShown, kHidden), sys.api.calls);
+    EXPECT_EQ(nullptr, player.GetGraphBuilder());
+    EXPECT_EQ(nullptr, player.GetMediaControl());
+    EXPECT_EQ(nullptr, player.GetMediaEvent());
+    EXPECT_EQ(nullptr, player.GetVideoWindow());
+    EXPECT_TRUE(player.GetGraphHolder().IsEmpty());
+    EXPECT_EQ(Strings({"CMoviePlayer : broken.avi " SJIS_START_TIMED_OUT_1 " 300 " SJIS_STOP_TIMED_OUT}),
+              DebugLines());
+    // Only the graph's last reference is left, on its release thread, and
+    // COM stays initialised under it.
+    EXPECT_EQ(Strings({"graph 1"}), sys.objects.Held());
+    EXPECT_EQ(1, player.PendingReleases());
+    EXPECT_EQ(1, sys.com.CurrentCount());
+    EXPECT_EQ(0, sys.runtime.uninitializes);
+
+    // Another movie plays meanwhile, with a graph of its own.
+    player.Open("next.avi");
+    ASSERT_EQ(0, player.Play());
+    EXPECT_TRUE(player.IsPlay());
+    EXPECT_EQ(2, sys.com.CurrentCount());
+
+    // The broken graph stops at last; the next player call that looks
+    // finds its release done and gives its COM use back.
+    sys.objects.LetTheGraphStop();
+    const Strings nextGraph = {"graph 1", "control 1", "events 1", "window 1"};
+    EXPECT_EQ(nextGraph, sys.objects.HeldOnceSettled(nextGraph, 10000));
+    EXPECT_EQ(2, sys.com.CurrentCount()) << "given back only by a later call";
+    player.Stop();
+    EXPECT_EQ(0, player.PendingReleases());
+    ExpectNothingHeld();
+}
+
+TEST_F(MoviePlayerTest, TheDestructorLeavesAGraphThatDoesNotStopToItsReleaseThread) {
+    FakeMovieSystem s;
+    s.objects.HangTheGraphsStop();
+    const long long took = MillisecondsOf([&] {
+        CMoviePlayer playing(FakeDirectShow::MainWindow(), s.api, s.com, s.clock);
+        playing.SetStopLimitMs(100);
+        playing.Open("broken.avi");
+        ASSERT_EQ(0, playing.Play());
+    });
+    EXPECT_LT(took, 100 + kSlackMs);
+    EXPECT_EQ(Concat(kShown, kHidden), s.api.calls);
+    EXPECT_EQ(Strings({"graph 1"}), s.objects.Held());
+    EXPECT_EQ(1, s.com.CurrentCount()) << "COM is not uninitialised under the graph's release";
+
+    s.objects.LetTheGraphStop();
+    EXPECT_EQ(Strings(), s.objects.HeldOnceSettled(Strings(), 10000));
 }
 
 TEST_F(MoviePlayerTest, FitVideoWindowFollowsTheClientArea) {
