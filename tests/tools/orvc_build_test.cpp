@@ -263,6 +263,11 @@ TEST_F(OrvcBuild, MistakesAreNamed) {
         {"plug-in outside the folder",
          [] { Write("game/main.orv", "importDll \"../up.dll\"\nfunction main() { return 0; }\n"); }, "game out", 2,
          {"\"../up.dll\"", "cannot be shipped"}},
+        // The engine drops a trailing dot or space when it loads a DLL and
+        // refuses such a name; the build refuses it as the engine does.
+        {"plug-in name ending in a dot",
+         [] { Write("game/main.orv", "importDll \"mine.dll.\"\nfunction main() { return 0; }\n"); }, "game out", 2,
+         {"\"mine.dll.\"", "cannot be shipped", "ending in a dot or a space"}},
         {"engine missing",
          [] {
              Write("game/main.orv", "function main() { return 0; }\n");

@@ -24,6 +24,7 @@
 #include "app/text_helpers.h"
 #include "files/device_names.h"
 #include "files/pak_writer.h"
+#include "files/relative_path.h"
 #include "platform/os.h"
 #include "script/compiler/compile_driver.h"
 #include "script/runtime/program_image.h"
@@ -95,7 +96,9 @@ bool LocatePlugIns(const std::vector<std::string>& dlls, const std::string& src,
     bool ok = true;
     for (const std::string& dll : dlls) {
         std::string relative, reason;
-        if (!orvpak::SafeRelativePath(dll, &relative, &reason)) {
+        // The engine's own rule for plug-in names: what it would refuse to
+        // load is not shipped.
+        if (!relpath::SafeRelativePath(dll, &relative, &reason)) {
             Fail("the program imports the plug-in \"" + dll + "\", which cannot be shipped inside the game's folder (" +
                  reason + ")");
             ok = false;
