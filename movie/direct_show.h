@@ -95,6 +95,11 @@ public:
 
     // WaitForSingleObject(handle, 0) signalled.
     virtual bool IsSignalled(OrvHandle handle) = 0;
+    // Waits up to ms for the event (an os:: event), answering meanwhile the
+    // messages other threads send to the calling thread's windows: a graph
+    // released on another thread destroys its video window through the
+    // thread that made it. True when the event was set.
+    virtual bool WaitAnswering(OrvHandle event, OrvDword ms) = 0;
     // The width and height of the window's client area (GetClientRect);
     // false when it cannot be read.
     virtual bool GetClientSize(OrvHwnd window, int32_t* width, int32_t* height) = 0;

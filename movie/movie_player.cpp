@@ -180,7 +180,7 @@ void CMoviePlayer::RetireGraph() {
     // Without a thread the release happens here, however long it takes.
     if (retired->thread == nullptr) ReleaseThread(retired);
     m_retired.push_back(retired);
-    if (!os::EventWait(retired->done, m_stopLimitMs)) {
+    if (!m_api.WaitAnswering(retired->done, m_stopLimitMs)) {
         DebugLog().Printf(text::kStopTimedOut, m_name.c_str(), (unsigned)m_stopLimitMs);
     }
     CollectRetired();

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "movie/direct_show.h"
+#include "platform/thread.h"
 
 namespace {
 
@@ -43,6 +44,8 @@ public:
     int32_t SetWindowPosition(IVideoWindow*, int32_t, int32_t, int32_t, int32_t) override { return kNone; }
     int32_t PutVisible(IVideoWindow*, bool) override { return kNone; }
     bool IsSignalled(OrvHandle) override { return false; }
+    // No windows here: a plain wait.
+    bool WaitAnswering(OrvHandle event, OrvDword ms) override { return os::EventWait(event, ms); }
     bool GetClientSize(OrvHwnd, int32_t*, int32_t*) override { return false; }
     void InvalidateClient(OrvHwnd) override {}
     bool AnsiToUtf16(const char* text, uint16_t* out, int capacity) override {

@@ -84,6 +84,21 @@ public:
     bool IsSignalled(OrvHandle handle) override {
         return handle != nullptr && WaitForSingleObject(static_cast<HANDLE>(handle), 0) == WAIT_OBJECT_0;
     }
+    bool WaitAnswering(OrvHandle event, OrvDword ms) override {
+        HANDLE handle = static_cast<HANDLE>(event);
+        const DWORD start = GetTickCount();
+        for (;;) {
+            const DWORD waited = GetTickCount() - start;
+            if (waited >= ms) return WaitForSingleObject(handle, 0) == WAIT_OBJECT_0;
+            const DWORD woke = MsgWaitForMultipleObjects(1, &handle, FALSE, ms - waited, QS_SENDMESSAGE);
+            if (woke == WAIT_OBJECT_0) return true;
+            if (woke != WAIT_OBJECT_0 + 1) return false;
+            // Only the sent messages are handled; posted ones (the player's
+            // input) stay queued for the main loop.
+            MSG message;
+            PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+        }
+    }
     bool GetClientSize(OrvHwnd window, int32_t* width, int32_t* height) override {
         RECT rect = {0, 0, 0, 0};
         if (!GetClientRect(static_cast<HWND>(window), &rect)) return false;

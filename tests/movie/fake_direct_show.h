@@ -5,7 +5,10 @@
 // are the test's to choose. GetState lets the fake clock move by its
 // time-out, as a real pending transition would. A graph can be made to hang
 // in its last Release (where a real graph stops itself) until the test lets
-// it go, as a graph whose source broke down does.
+// it go, as a graph whose source broke down does. A graph released on
+// another thread than the one that made it needs that thread to answer (as a
+// real one destroys its video window through it): its last Release waits
+// until that thread waits in WaitAnswering.
 #pragma once
 
 #include <stdio.h>
@@ -20,6 +23,7 @@
 
 #include "app/com_use.h"
 #include "movie/direct_show.h"
+#include "platform/os.h"
 #include "platform/thread.h"
 #include "tests/app/fake_clock.h"
 
@@ -28,6 +32,7 @@ namespace movietest {
 // References may be given back on another thread than the test's.
 struct FakeObject {
     std::string kind;
+    OrvDword thread;
     std::atomic<int> refs{1};
 };
 
@@ -39,13 +44,15 @@ inline bool SameGuid(const OrvGuid& a, const OrvGuid& b) {
 // Owns every object it made; they stay readable after their last Release.
 class FakeObjects {
 public:
+    FakeObjects() : m_answered(os::EventCreate(true, false)) {}
     ~FakeObjects() {
         LetTheGraphStop();
         os::EventClose(m_stopped);
+        os::EventClose(m_answered);
     }
 
     FakeObject* Make(const std::string& kind) {
-        m_all.emplace_back(new FakeObject{kind});
+        m_all.emplace_back(new FakeObject{kind, os::CurrentThreadId()});
         return m_all.back().get();
     }
     // Objects whose references are not all given back.
@@ -64,7 +71,10 @@ public:
     void Release(void* object) {
         FakeObject* fake = static_cast<FakeObject*>(object);
         if (fake == nullptr) return;
-        if (fake->kind == "graph" && fake->refs == 1 && m_stopped != nullptr) os::EventWait(m_stopped, kLongestHang);
+        if (fake->kind == "graph" && fake->refs == 1) {
+            if (fake->thread != os::CurrentThreadId()) os::EventWait(m_answered, kLongestHang);
+            if (m_stopped != nullptr) os::EventWait(m_stopped, kLongestHang);
+        }
         --fake->refs;
     }
 
@@ -74,6 +84,8 @@ public:
     static constexpr OrvDword kLongestHang = 20000;
     void HangTheGraphsStop() { m_stopped = os::EventCreate(true, false); }
     void LetTheGraphStop() { os::EventSet(m_stopped); }
+    // The thread that made the objects answers other threads from now on.
+    void Answer() { os::EventSet(m_answered); }
     // Waits up to ms for Held() to become `expected` (another thread is
     // releasing); Held() then.
     std::vector<std::string> HeldOnceSettled(const std::vector<std::string>& expected, OrvDword ms) {
@@ -87,6 +99,7 @@ private:
     std::vector<std::unique_ptr<FakeObject>> m_all;
     // Set when a graph's last Release may end; null: it never waits.
     OrvHandle m_stopped = nullptr;
+    OrvHandle m_answered;
 };
 
 class FakeComRuntime : public CComRuntime {
@@ -220,6 +233,10 @@ public:
         return Record(window, "Visible " + std::to_string(visible));
     }
     bool IsSignalled(OrvHandle handle) override { return handle != nullptr && !events.empty(); }
+    bool WaitAnswering(OrvHandle event, OrvDword ms) override {
+        m_objects.Answer();
+        return os::EventWait(event, ms);
+    }
     bool GetClientSize(OrvHwnd window, int32_t* width, int32_t* height) override {
         if (window == nullptr) return false;
         *width = clientWidth;
