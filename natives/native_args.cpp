@@ -7,7 +7,7 @@
 
 bool CheckArgCount(CScriptMachine* machine, int argc, int expected, const char* message) {
     if (argc == expected) return true;
-    ShowWarning(WarningSinkOf(machine), message);
+    ShowNativeCallWarning(machine, message);
     return false;
 }
 

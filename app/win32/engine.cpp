@@ -67,7 +67,10 @@ CEngine* CEngine::Current() { return g_engine; }
 
 void CEngine::SetMessageBoxProc(MessageBoxProc proc) { m_messageBox = proc != nullptr ? proc : &MessageBoxA; }
 
-int CEngine::CallScript(const char* name) { return m_scriptEngine.Call(name, nullptr, 0, nullptr); }
+int CEngine::CallScript(const char* name) {
+    if (m_watchdog) m_watchdog->Arm();
+    return m_scriptEngine.Call(name, nullptr, 0, nullptr);
+}
 
 bool CEngine::PumpMessages() { return m_app.PumpMessages(); }
 
@@ -111,6 +114,7 @@ int CEngine::Startup() {
         return 1;
     }
     m_scriptEngine.HandOutPlugInManager(&m_plugInManager);
+    StartWatchdog();
     CallScript("Initialize");
 
     // Last in the list: the window's, the application's, the mouse's and the
@@ -132,8 +136,9 @@ void CEngine::Run() {
         if (m_fullScreenOnActivate && m_restorePending) {
             RestoreFullScreen();
         } else {
-            // 0: the main program returned; the game ends without showing
-            // this frame.
+            // 0: the main program returned, or the watchdog ended it; the
+            // game ends without showing this frame.
+            if (m_watchdog) m_watchdog->Arm();
             if (machine.Run() == 0) break;
             m_screen.Present(m_dirtyRects);
             m_dirtyRects.Clear();
@@ -158,7 +163,9 @@ void CEngine::RestoreFullScreen() {
 }
 
 void CEngine::Shutdown() {
-    CallScript("Uninitialize");
+    // A game the watchdog ended is stuck in its scripts: none is called.
+    if (!m_scriptEngine.Machine().Stopped()) CallScript("Uninitialize");
+    m_watchdog.reset();
     m_scriptEngine.Unload();
     m_app.GetWindow().RemoveHandler(this);
     m_handlerAdded = false;

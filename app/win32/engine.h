@@ -26,7 +26,10 @@
 #include "natives/movie_library.h"
 #include "natives/native_services.h"
 #include "natives/sound_library.h"
+#include "script/runtime/run_watchdog.h"
 #include "script/runtime/script_engine.h"
+
+#include <memory>
 
 class CEngine;
 
@@ -100,8 +103,13 @@ public:
     // IsMoviePlaying: Stop has begun and not yet released the graph).
     bool IsMovieStopping() { return m_moviePlayer.IsStopped(); }
 
-    // Replaces the message box of the load failure and of the close question.
+    // Replaces the message box of the load failure, of the close question
+    // and of the watchdog's question.
     void SetMessageBoxProc(MessageBoxProc proc);
+
+    // The watch over scripts that do not reach "suspend": there only when
+    // "main.ac" has its side file of debug information (engine_watchdog.cpp).
+    CRunWatchdog* GetWatchdog() { return m_watchdog.get(); }
 
     CEngine(const CEngine&) = delete;
     CEngine& operator=(const CEngine&) = delete;
@@ -117,6 +125,10 @@ private:
     // A playing movie's video window follows the client area after the
     // display mode changed.
     void RefitMovie();
+    // Watches the scripts when the program has its debug information.
+    void StartWatchdog();
+    static uint32_t WatchdogClock(void* context);
+    static bool AskToEndStuckScript(void* context, uint32_t seconds, const std::string& place);
 
     // 3. Image factory and the thread's image codec.
     CEngineImageFactory m_imageFactory;
@@ -159,4 +171,5 @@ private:
     // not count as a second switch away.
     bool m_leavingOnDeactivate;
     MessageBoxProc m_messageBox;
+    std::unique_ptr<CRunWatchdog> m_watchdog;
 };

@@ -80,6 +80,7 @@ int CompileScriptSavingTo(CScriptEngineImpl& engine, const char* path, int flags
     }
     ProgramImage& image = engine.Image();
     builder.Finish(image);
+    KeepDebugInfo(engine, builder, source);
     if (flags & CF_LISTING) {
         const std::string listingPath = ListingPathOf(source);
         CreateListingDirectory(listingPath);
@@ -97,6 +98,7 @@ int CompileScriptSavingTo(CScriptEngineImpl& engine, const char* path, int flags
             return -1;
         }
         if (WritePrecompiledFile(target.c_str(), image, symbols) != 0) return -1;
+        WriteDebugInfoBeside(target, engine);
     }
 
     if (flags & CF_BIND) {

@@ -267,6 +267,7 @@ void CScriptCompiler::CheckLocalLabels() {
 }
 
 void CScriptCompiler::ParseFunctionDefinition() {
+    DebugLineScope place(m_builder, LexLine(), m_lexer->GetSourceName());
     if (Tok() != TK_IDENT) Report(msg::kFunctionNameExpected);
     const std::string name = Text();
     Advance();

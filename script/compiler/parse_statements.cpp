@@ -57,6 +57,7 @@ bool CScriptCompiler::ParseStatement() {
         int& nesting;
         ~Leave() { --nesting; }
     } leave{m_nesting};
+    DebugLineScope place(m_builder, LexLine(), m_lexer->GetSourceName());
 
     if (IsTypeName()) {
         ParseLocalDeclarations();

@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "script/compiler/debug_lines.h"
 #include "script/compiler/script_symbols.h"
 #include "script/runtime/program_image.h"
 
@@ -117,6 +118,8 @@ public:
     TypePool types;
     TypeInfo* intType = nullptr;
     CompileOutput output;
+    // Source line and file of the code, for the side file of debug information.
+    CDebugLines debugLines;
 
     // True once the code or the data grew beyond what an image may hold: the
     // pass fails.

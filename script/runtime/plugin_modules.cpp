@@ -14,6 +14,17 @@
 #include "script/runtime/runtime_log.h"
 #include "script/runtime/script_engine.h"
 
+namespace {
+
+std::string PlugInProblem(const std::string& name, int code) {
+    if (code == 1) return "the plug-in DLL " + name + " could not be loaded (missing, refused or not a 32-bit DLL)";
+    if (code == 2) return "the plug-in DLL " + name + " has no RegisterScriptNamespace export";
+    return "the plug-in DLL " + name + " refused to register: RegisterScriptNamespace returned " +
+           std::to_string(code);
+}
+
+}  // namespace
+
 void* CScriptEngineImpl::LoadLibraryFor(const std::string& name) {
     std::string relative, reason;
     if (!relpath::SafeRelativePath(name, &relative, &reason)) {
@@ -35,29 +46,29 @@ void* CScriptEngineImpl::LoadLibraryFor(const std::string& name) {
 
 int CScriptEngineImpl::LoadPlugIns(const std::vector<std::string>& dlls, std::string* failedName) {
     for (const std::string& name : dlls) {
-        void* module = LoadLibraryFor(name);
-        int code = 0;
-        if (module == nullptr) {
-            code = 1;
-        } else {
-            // Listed before registering, so a module whose registration
-            // fails is still released.
-            m_modules.push_back(module);
-            m_moduleNames.push_back(name);
-            auto reg = reinterpret_cast<RegisterScriptNamespaceProc>(
-                os::LibrarySymbol(module, "RegisterScriptNamespace"));
-            if (reg == nullptr) {
-                code = 2;
-            } else {
-                code = reg(this);
-            }
-        }
+        const int code = AddPlugIn(name, LoadLibraryFor(name));
         if (code != 0) {
             if (failedName != nullptr) *failedName = name;
+            m_loadProblem = PlugInProblem(name, code);
             return code;
         }
     }
     return 0;
+}
+
+int CScriptEngineImpl::LoadPlugInFrom(const std::string& name, const std::string& path) {
+    return AddPlugIn(name, os::LibraryLoad(path.c_str()));
+}
+
+int CScriptEngineImpl::AddPlugIn(const std::string& name, void* module) {
+    if (module == nullptr) return 1;
+    // Listed before registering, so a module whose registration fails is
+    // still released.
+    m_modules.push_back(module);
+    m_moduleNames.push_back(name);
+    auto reg = reinterpret_cast<RegisterScriptNamespaceProc>(os::LibrarySymbol(module, "RegisterScriptNamespace"));
+    if (reg == nullptr) return 2;
+    return reg(this);
 }
 
 void CScriptEngineImpl::HandOutPlugInManager(CPlugInManager* manager) {

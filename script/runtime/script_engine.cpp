@@ -49,8 +49,41 @@ void CScriptEngineImpl::StartProgram() {
 
 int CScriptEngineImpl::Unload() {
     ReleasePlugIns();
+    ForgetDebugInfo();
+    m_loadProblem.clear();
     m_image.Free();
     return 0;
+}
+
+// ---- Debug information ----------------------------------------------------
+
+void CScriptEngineImpl::ForgetDebugInfo() {
+    m_machine.SetCodeLocator(nullptr);
+    m_locator = CodeLocator();
+    m_hasDebugInfo = false;
+}
+
+void CScriptEngineImpl::SetDebugInfo(DebugInfo info) {
+    ForgetDebugInfo();
+    m_locator = CodeLocator(static_cast<DebugInfo&&>(info));
+    m_hasDebugInfo = true;
+}
+
+bool CScriptEngineImpl::UseDebugInfo() {
+    if (!m_hasDebugInfo) return false;
+    m_machine.SetCodeLocator(&m_locator);
+    return true;
+}
+
+void CScriptEngineImpl::ReadDebugInfoOf(const char* programFile) {
+    const std::string path = DebugInfoPathOf(programFile ? programFile : "");
+    DebugInfo info;
+    std::string error;
+    const int read = ReadDebugInfoFile(path.c_str(), m_image, &info, &error);
+    if (read == kDebugInfoRejected) RuntimeLog("CScriptEngine : %s : ignored (%s)", path.c_str(), error.c_str());
+    if (read != kDebugInfoRead) return;
+    SetDebugInfo(static_cast<DebugInfo&&>(info));
+    UseDebugInfo();
 }
 
 int CScriptEngineImpl::Load(const char* file) {
@@ -66,10 +99,12 @@ int CScriptEngineImpl::Load(const char* file) {
         // A file that is not there is the caller's to report; one that is
         // there but unusable is named in the log.
         if (read == kProgramFileDamaged) RuntimeLog(kFmtProgramDamaged, file ? file : "");
+        m_loadProblem = error;
         return 1;
     }
     m_image = std::move(image);
     StartProgram();
+    ReadDebugInfoOf(file);
 
     if (LoadPlugIns(symbols.dlls) != 0) return 2;
     for (const ScriptFunctionEntry& function : symbols.functions) {
@@ -100,6 +135,7 @@ int CScriptEngineImpl::Bind(const std::vector<NamespaceRef>& references, BindMod
         }
         if (ns == nullptr) {
             if (mode == BindMode::Load) RuntimeLog(kFmtNamespaceMissing, top.name.c_str());
+            m_loadProblem = "no plug-in or engine library registered the namespace " + top.name;
             return -2;
         }
         const int result = BindBody(*ns, top.name, top.members, mode);
@@ -115,6 +151,7 @@ int CScriptEngineImpl::BindBody(CScriptNamespace& ns, const std::string& nsName,
             CUserFunction* function = ns.FindFunction(member.name);
             if (function == nullptr) {
                 if (mode == BindMode::Load) RuntimeLog(kFmtFunctionMissing, nsName.c_str(), member.name.c_str());
+                m_loadProblem = "the native function " + nsName + "::" + member.name + " is missing";
                 return mode == BindMode::Load ? -1 : -3;
             }
             if (m_image.Empty() || m_image.TotalBytes() < 4 || member.cellOffset > m_image.TotalBytes() - 4) {
@@ -125,6 +162,7 @@ int CScriptEngineImpl::BindBody(CScriptNamespace& ns, const std::string& nsName,
             CScriptNamespace* nested = ns.FindNamespace(member.name);
             if (nested == nullptr) {
                 if (mode == BindMode::Load) RuntimeLog(kFmtNestedMissing, member.name.c_str());
+                m_loadProblem = "the namespace " + nsName + "::" + member.name + " is missing";
                 return -2;
             }
             const int result = BindBody(*nested, member.name, member.members, mode);
@@ -168,17 +206,24 @@ int CScriptEngineImpl::Call(const std::string& name, const int* args, int count,
     const int run = m_machine.Run();
     if (result != nullptr) *result = m_machine.GetResult();
 
+    if (m_machine.Stopped()) {
+        // The run watch ended the game: nothing of the scripts runs again.
+        m_machine.SetRegisters(savedSP, savedFP, savedP);
+        m_machine.SetIP(savedIP);
+        return 0;
+    }
+
     if (run != 0) {
         // The function suspended: its frame is still on the stack. Put the
-        // interrupted code back as it was.
-        ShowWarning(m_machine.Warnings(), kMsgStackMismatch);
+        // interrupted code back as it was. The place is the suspend's.
+        m_machine.Warn(kMsgStackMismatch, m_machine.IP() - 4);
         m_machine.SetRegisters(savedSP, savedFP, savedP);
         m_machine.SetIP(savedIP);
         return run;
     }
     m_machine.PopFrame();
     if (m_machine.SP() != savedSP) {
-        ShowWarning(m_machine.Warnings(), kMsgStackMismatch);
+        m_machine.Warn(kMsgStackMismatch, m_machine.Base() + offset);
         m_machine.SetRegisters(savedSP, savedFP, savedP);
         m_machine.SetIP(savedIP);
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "plugin/CScriptEngine.h"
+#include "script/runtime/debug_info.h"
 #include "script/runtime/program_image.h"
 #include "script/runtime/script_machine.h"
 #include "script/runtime/script_namespace.h"
@@ -78,6 +79,10 @@ public:
     // RegisterScriptNamespace, otherwise its non-zero result); DLLs after it
     // are not loaded. *failedName (if given) receives its name.
     int LoadPlugIns(const std::vector<std::string>& dlls, std::string* failedName = nullptr);
+    // For tools: one DLL as LoadPlugIns loads it, taken from the file at
+    // path (which the caller found) and listed under name. Its code as
+    // LoadPlugIns gives it.
+    int LoadPlugInFrom(const std::string& name, const std::string& path);
     // UninitializeScript of every module from last to first, then release
     // from last to first; the user functions whose code lies in a module
     // leave their namespaces before it goes.
@@ -93,10 +98,31 @@ public:
     // Names of the DLLs of the current program, in load order.
     const std::vector<std::string>& PlugInNames() const { return m_moduleNames; }
 
+    // ---- Debug information ------------------------------------------------
+    // Load reads the program's side file (DebugInfoPathOf) when it is there
+    // and belongs to the program: the machine's warnings then name their
+    // place. A damaged or foreign one is ignored with one debug log line.
+    // Compile keeps the information of what it compiled without using it;
+    // UseDebugInfo gives it to the machine. Unload forgets it.
+    void SetDebugInfo(DebugInfo info);
+    // Gives the information held to the machine's warnings; false when there
+    // is none.
+    bool UseDebugInfo();
+    bool HasDebugInfo() const { return m_hasDebugInfo; }
+    const CodeLocator& Locator() const { return m_locator; }
+
+    // Why the last Load, plug-in load or binding failed, in English, naming
+    // the DLL, namespace or function ("" after a success).
+    const std::string& LoadProblem() const { return m_loadProblem; }
+
 private:
     int BindBody(CScriptNamespace& ns, const std::string& topName,
                  const std::vector<NamespaceRef>& members, BindMode mode);
     void* LoadLibraryFor(const std::string& name);
+    // Lists module (null: not loaded, code 1) under name and registers it.
+    int AddPlugIn(const std::string& name, void* module);
+    void ReadDebugInfoOf(const char* programFile);
+    void ForgetDebugInfo();
 
     ScriptCompileFn m_compiler;
     CScriptMachineImpl m_machine;
@@ -105,6 +131,9 @@ private:
     std::vector<SharedPtr<CScriptNamespaceImpl>> m_namespaces;
     std::vector<void*> m_modules;
     std::vector<std::string> m_moduleNames;
+    CodeLocator m_locator;
+    bool m_hasDebugInfo = false;
+    std::string m_loadProblem;
 
     // The host call stub (seven words) shared by every Call.
     uint32_t m_stub[7];

@@ -4,7 +4,9 @@
 #include <string.h>
 
 #include "plugin/CUserFunction.h"
+#include "script/runtime/debug_info.h"
 #include "script/runtime/instruction_set.h"
+#include "script/runtime/runtime_log.h"
 #include "script/runtime/runtime_messages.h"
 
 static_assert(sizeof(void*) == 4, "script words hold machine addresses");
@@ -132,6 +134,7 @@ int CScriptMachineImpl::PopN(int count) {
 void CScriptMachineImpl::SetProgram(void* image) {
     m_base = m_ip = ToAddress(image);
     m_codeLow = m_codeHigh = 0;
+    m_stopped = false;
     m_code.Clear();
 }
 
@@ -157,6 +160,50 @@ void CScriptMachineImpl::SetRegisters(uint32_t sp, uint32_t fp, uint32_t p) {
 WarningSink WarningSinkOf(CScriptMachine* machine) {
     if (machine == nullptr) return DefaultWarningSink();
     return static_cast<CScriptMachineImpl*>(machine)->Warnings();
+}
+
+void ShowNativeCallWarning(CScriptMachine* machine, const char* text) {
+    if (machine == nullptr) {
+        ShowWarning(DefaultWarningSink(), text);
+        return;
+    }
+    // During a native call IP is at the first operand of its SC_CallUF.
+    CScriptMachineImpl* impl = static_cast<CScriptMachineImpl*>(machine);
+    impl->Warn(text, impl->IP() - 4);
+}
+
+bool CScriptMachineImpl::DescribeAddress(uint32_t codeAddress, std::string* place) const {
+    if (m_locator == nullptr || codeAddress < m_base) return false;
+    return m_locator->Describe(codeAddress - m_base, place);
+}
+
+// The text alone, as ever, unless the program has a locator: then the place
+// follows on a line of its own, and the debug log gets both lines.
+void CScriptMachineImpl::Warn(const char* text, uint32_t codeAddress) {
+    if (m_locator == nullptr) {
+        ShowWarning(m_warnings, text);
+        return;
+    }
+    RuntimeLog("%s", text);
+    std::string place;
+    if (!DescribeAddress(codeAddress, &place)) {
+        ShowWarning(m_warnings, text);
+        return;
+    }
+    RuntimeLog("%s", place.c_str());
+    const std::string shown = std::string(text) + "\n" + place;
+    ShowWarning(m_warnings, shown.c_str());
+}
+
+void CScriptMachineImpl::SetRunWatch(const ScriptRunWatch* watch) {
+    // The ops of a run in progress carry its interpreter's handlers.
+    if (m_code.Running()) return;
+    if (watch == nullptr || watch->check == nullptr) {
+        m_watch = ScriptRunWatch{nullptr, nullptr, 0};
+        return;
+    }
+    m_watch = *watch;
+    if (m_watch.sliceOps == 0) m_watch.sliceOps = 1;
 }
 
 // The interpreter runs the decoded form of the code (decoded_code.h): each op
@@ -185,7 +232,7 @@ inline uint32_t StackLimit(uint32_t bottom, uint32_t fp) { return fp > bottom ? 
 
 }  // namespace
 
-template <bool kBounded>
+template <bool kBounded, bool kWatched>
 int CScriptMachineImpl::RunOps(const ScriptRunLimits* limits) {
     static const void* const kHandlers[kDecodedKindCount] = {
 #define ORV_LABEL(name) &&L_##name,
@@ -222,6 +269,8 @@ int CScriptMachineImpl::RunOps(const ScriptRunLimits* limits) {
     // memory and the stack allocation (guards included) as first address
     // and span: address a is inside when a - first <= span.
     uint32_t steps = 0;
+    // Watched runs: the ops left before the watch is asked.
+    uint32_t watchLeft = kWatched ? m_watch.sliceOps : 0;
     uint32_t memoryFirst = 0, memorySpan = 0, stackFirst = 0, stackSpan = 0;
     if (kBounded) {
         steps = limits->steps;
@@ -248,6 +297,7 @@ int CScriptMachineImpl::RunOps(const ScriptRunLimits* limits) {
 #define DISPATCH()                                                       \
     do {                                                                 \
         if (kBounded && __builtin_expect(steps-- == 0, 0)) goto step_limit; \
+        if (kWatched && __builtin_expect(--watchLeft == 0, 0)) goto watch; \
         goto* op->handler;                                               \
     } while (0)
 #define NEXT()          \
@@ -414,7 +464,7 @@ int CScriptMachineImpl::RunOps(const ScriptRunLimits* limits) {
             m_sp = sp;                                      \
             m_fp = fp;                                      \
             m_p = p;                                        \
-            ShowWarning(m_warnings, kMsgDivisionByZero);    \
+            Warn(kMsgDivisionByZero, op->raw);              \
         } else {                                            \
             value = wrapping(t, s);                         \
         }                                                   \
@@ -461,6 +511,8 @@ L_CallUF: {
     m_fp = fp;
     m_p = p;
     const int value = function->GetFunction()(AsInt(op->b), this);
+    // A host call inside the function was stopped by the watch.
+    if (kWatched && __builtin_expect(m_stopped, 0)) goto stopped;
     bottom = m_stackBottom;
     sp = m_sp + op->c - 4;
     fp = m_fp;
@@ -785,7 +837,7 @@ stack_fault:
     m_sp = sp;
     m_fp = fp;
     m_p = p;
-    ShowWarning(m_warnings, kMsgStackFault);
+    Warn(kMsgStackFault, faultIp);
     m_code.EndRun();
     return 0;
 
@@ -794,7 +846,7 @@ invalid_instruction:
     m_sp = sp;
     m_fp = fp;
     m_p = p;
-    ShowWarning(m_warnings, kMsgInvalidInstruction);
+    Warn(kMsgInvalidInstruction, faultIp);
     m_code.EndRun();
     return 0;
 
@@ -803,7 +855,35 @@ out_of_memory:
     m_sp = sp;
     m_fp = fp;
     m_p = p;
-    ShowWarning(m_warnings, kMsgOutOfMemory);
+    Warn(kMsgOutOfMemory, faultIp);
+    m_code.EndRun();
+    return 0;
+
+watch: {
+    watchLeft = m_watch.sliceOps;
+    const uint32_t at = op->raw;
+    const uint32_t generation = m_code.Generation();
+    m_ip = at;
+    m_sp = sp;
+    m_fp = fp;
+    m_p = p;
+    if (m_watch.check(m_watch.context, at)) {
+        m_stopped = true;
+        goto stopped;
+    }
+    // The check may have shown a box, and window messages may have called
+    // the scripts meanwhile: go on from the registers.
+    bottom = m_stackBottom;
+    sp = m_sp;
+    fp = m_fp;
+    p = m_p;
+    limit = StackLimit(bottom, fp);
+    if (__builtin_expect(generation != m_code.Generation(), 0)) ENTER(at);
+    goto* op->handler;
+}
+
+stopped:
+    m_r = 0;
     m_code.EndRun();
     return 0;
 
@@ -898,13 +978,19 @@ finish:
 }
 
 int CScriptMachineImpl::Run() {
-    // Ops decoded by a bounded run carry that run's handlers.
-    if (__builtin_expect(m_codeBounded, 0)) {
+    if (__builtin_expect(m_stopped, 0)) {
+        m_r = 0;
+        return 0;
+    }
+    // Ops decoded by another interpreter carry that one's handlers.
+    const CodeMode mode = m_watch.check != nullptr ? kCodeWatched : kCodePlain;
+    if (__builtin_expect(m_codeMode != mode, 0)) {
         m_code.Clear();
-        m_codeBounded = false;
+        m_codeMode = mode;
     }
     m_code.SetWindow(m_codeLow, m_codeHigh, m_hostLow, m_hostHigh);
-    return RunOps<false>(nullptr);
+    if (mode == kCodeWatched) return RunOps<false, true>(nullptr);
+    return RunOps<false, false>(nullptr);
 }
 
 int CScriptMachineImpl::RunBounded(const ScriptRunLimits& limits) {
@@ -913,9 +999,9 @@ int CScriptMachineImpl::RunBounded(const ScriptRunLimits& limits) {
     if (m_allocation == nullptr || limits.high < limits.low || limits.high - limits.low < 4 || m_code.Running()) {
         return kRunRefused;
     }
-    if (!m_codeBounded) {
+    if (m_codeMode != kCodeBounded) {
         m_code.Clear();
-        m_codeBounded = true;
+        m_codeMode = kCodeBounded;
     }
     // Code only where the program's code is, when that is known.
     if (m_codeHigh != 0) {
@@ -923,5 +1009,5 @@ int CScriptMachineImpl::RunBounded(const ScriptRunLimits& limits) {
     } else {
         m_code.SetWindow(limits.low, limits.high);
     }
-    return RunOps<true>(&limits);
+    return RunOps<true, false>(&limits);
 }

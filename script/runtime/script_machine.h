@@ -4,9 +4,24 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <string>
+
 #include "plugin/CScriptMachine.h"
 #include "script/runtime/decoded_code.h"
 #include "script/runtime/warning.h"
+
+class CodeLocator;
+
+// A watch over long runs (CScriptMachineImpl::SetRunWatch): while one is set,
+// Run calls check after every sliceOps ops with the address of the
+// instruction about to run; check returns true to stop the run. A stopped
+// machine runs nothing more (every later Run returns 0 at once) until it is
+// given a new program.
+struct ScriptRunWatch {
+    bool (*check)(void* context, uint32_t codeAddress);
+    void* context;
+    uint32_t sliceOps;
+};
 
 // Limits of a bounded run (CScriptMachineImpl::RunBounded).
 struct ScriptRunLimits {
@@ -107,14 +122,33 @@ public:
     const WarningSink& Warnings() const { return m_warnings; }
     void SetWarnings(WarningSink warnings) { m_warnings = warnings; }
 
+    // What names the place of a code address in warnings (null: none, the
+    // warnings are the texts alone). The locator must outlive its use.
+    void SetCodeLocator(const CodeLocator* locator) { m_locator = locator; }
+    const CodeLocator* Locator() const { return m_locator; }
+    // Shows text through the sink; with a locator that knows the program
+    // address codeAddress, followed by "\n" and its place (and both written
+    // to the debug log).
+    void Warn(const char* text, uint32_t codeAddress);
+    // The place of a program address, "file(line) : function"; false without
+    // a locator or outside the code it knows.
+    bool DescribeAddress(uint32_t codeAddress, std::string* place) const;
+
+    // Sets or (null) removes the watch over long runs; the watch is copied.
+    // Runs without a watch take not one instruction more than before.
+    void SetRunWatch(const ScriptRunWatch* watch);
+    // The watch stopped a run: nothing runs until the next SetProgram.
+    bool Stopped() const { return m_stopped; }
+
 private:
     // Bytes kept readable and writable on both sides of the stack block, so
     // that the pushes of the instruction that overflows the block (at most
     // two words) and stray reads just past the top stay inside the allocation.
     static constexpr uint32_t kGuardBytes = 64;
 
-    // The interpreter; kBounded selects RunBounded's checks (limits given).
-    template <bool kBounded>
+    // The interpreter; kBounded selects RunBounded's checks (limits given),
+    // kWatched the calls of the run watch.
+    template <bool kBounded, bool kWatched>
     int RunOps(const ScriptRunLimits* limits);
 
     // Stack word access for the host-facing operations: words outside the
@@ -137,8 +171,9 @@ private:
 
     // The code run so far, decoded (decoded_code.h); forgotten by SetProgram.
     DecodedCode m_code;
-    // m_code holds the ops of RunBounded (their handlers are its own).
-    bool m_codeBounded = false;
+    // Which interpreter's handlers the ops of m_code carry.
+    enum CodeMode { kCodePlain, kCodeBounded, kCodeWatched };
+    CodeMode m_codeMode = kCodePlain;
     // Where code may run (SetProgramCode, SetHostCode); high 0: anywhere.
     uint32_t m_codeLow = 0;
     uint32_t m_codeHigh = 0;
@@ -146,6 +181,9 @@ private:
     uint32_t m_hostHigh = 0;
 
     WarningSink m_warnings;
+    const CodeLocator* m_locator = nullptr;
+    ScriptRunWatch m_watch = {nullptr, nullptr, 0};
+    bool m_stopped = false;
 };
 
 // The warning sink of the machine a native function was called on. Only the
@@ -153,3 +191,8 @@ private:
 // interface pointer a native function receives is taken as one here and
 // nowhere else. A null machine gives the default sink.
 WarningSink WarningSinkOf(CScriptMachine* machine);
+
+// Shows text (Shift-JIS) as a warning of the native function call machine is
+// in: through its sink, with the place of the call when the machine has a
+// locator. A null machine shows the text through the default sink.
+void ShowNativeCallWarning(CScriptMachine* machine, const char* text);

@@ -113,6 +113,65 @@ TEST(Orvc, RunPrintsWarningsInUtf8AndFailsToLoadWithTwo) {
     EXPECT_EQ(r.status, 2);
 }
 
+// With the side file that orvc compile writes beside the program, a warning
+// is followed by its place; the source run directly names it too.
+TEST(Orvc, RunNamesThePlaceOfAWarningWhenTheSideFileIsThere) {
+    testfiles::WriteFile("place.orv",
+                         "function Half(int d) {\n  int x;\n  x = 10 / d;\n  return x;\n}\n"
+                         "function main() {\n  return Half(0) + 4;\n}\n");
+    ASSERT_EQ(0, Orvc("compile place.orv").status);
+    const struct {
+        const char* what;
+        const char* args;
+        bool removeSideFile;
+        const char* err;
+    } cases[] = {
+        {"program with its side file", "run place.ac", false, "WARNING: 0除算が起きました\nplace.orv(3) : Half\n"},
+        {"source", "run place.orv", false, "WARNING: 0除算が起きました\nplace.orv(3) : Half\n"},
+        {"program alone", "run place.ac", true, "WARNING: 0除算が起きました\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.removeSideFile) testfiles::RemoveFile("place.acd");
+        const ToolResult r = Orvc(c.args);
+        EXPECT_EQ(0, r.status);
+        EXPECT_EQ("4\n", r.out);
+        EXPECT_EQ(c.err, r.err);
+    }
+}
+
+// A program that cannot be loaded: the second line names what failed.
+TEST(Orvc, RunNamesTheDllOrFunctionThatFailedToLoad) {
+    TestProgram program(28, 4);
+    const uint32_t cell = program.Data(4);
+    program.Op(SC_JMP, {8});
+    const uint32_t main = program.Op(SC_AddFP, {0});
+    program.Op(SC_SUBFP, {0});
+    program.Op(SC_RET);
+    ProgramImage image;
+    program.Build(image);
+    const struct {
+        const char* what;
+        std::vector<std::string> dlls;
+        const char* function;
+        const char* says;
+    } cases[] = {
+        {"missing DLL", {"absent.dll"}, "Echo", "orvc run: the plug-in DLL absent.dll could not be loaded"},
+        {"missing function", {"testplugin.dll"}, "Nope", "orvc run: the native function Test::Nope is missing\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramSymbols symbols;
+        symbols.dlls = c.dlls;
+        symbols.functions = {{"main", main}};
+        symbols.namespaces = {NamespaceRefOf("Test", {FunctionRef(c.function, cell)})};
+        ASSERT_EQ(0, WritePrecompiledFile("broken.ac", image, symbols));
+        const ToolResult r = Orvc("run broken.ac");
+        EXPECT_EQ(2, r.status);
+        EXPECT_NE(std::string::npos, r.err.find(c.says)) << r.err;
+    }
+}
+
 // The compile errors on the console: the error file's line, its
 // explanation beside it, and a hint naming what the source tried.
 TEST(Orvc, CompileErrorsAreExplainedWithTheirLine) {

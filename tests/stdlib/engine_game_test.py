@@ -117,7 +117,7 @@ class StdlibInTheEngine(unittest.TestCase):
         shutil.rmtree(out, ignore_errors=True)
         built = wine(os.path.join(ARGS.bin, "orvc.exe"), "build", self.src, out, cwd=ARGS.work)
         self.assertEqual(0, built.returncode, built.stdout + built.stderr)
-        self.assertEqual(["Orvane.exe", "main.ac", "orvstd.dll"], sorted(os.listdir(out)),
+        self.assertEqual(["Orvane.exe", "main.ac", "main.acd", "orvstd.dll"], sorted(os.listdir(out)),
                          "orvc build ships orvstd.dll from beside orvc.exe, and not std.orv")
 
         for run in (1, 2):

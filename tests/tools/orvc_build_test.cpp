@@ -14,6 +14,7 @@
 
 #include "files/pak_reader.h"
 #include "plugin/CFile.h"
+#include "script/runtime/debug_info.h"
 #include "script/runtime/program_image.h"
 #include "tests/files/scratch_dir.h"
 
@@ -84,7 +85,9 @@ ToolResult Build(const std::string& args) {
     const std::string temporary = "TMPDIR=" + fs::absolute("tmp").string() + " ";
 #endif
     const std::string command =
-        temporary + std::string(kTool) + " build " + args + " >build_out.txt 2>build_err.txt";
+        // The kit's plug-ins are stand-ins that no loader can load: the check
+        // of the names a program calls is left out (orvc_names_test has it).
+        temporary + std::string(kTool) + " build --no-name-check " + args + " >build_out.txt 2>build_err.txt";
     const int raw = system(command.c_str());
     ToolResult result;
 #if defined(_WIN32)
@@ -180,8 +183,8 @@ TEST_F(OrvcBuild, MakesAFolderWhoseFilesTheEngineFinds) {
     std::vector<std::string> entries;
     for (const fs::directory_entry& e : fs::directory_iterator("out")) entries.push_back(e.path().filename().string());
     std::sort(entries.begin(), entries.end());
-    EXPECT_EQ((std::vector<std::string>{"Orvane.exe", "data.pak", "lib.pak", "main.ac", "mine.dll", "orvdraw.dll",
-                                        "sound.pak", "title.png"}),
+    EXPECT_EQ((std::vector<std::string>{"Orvane.exe", "data.pak", "lib.pak", "main.ac", "main.acd", "mine.dll",
+                                        "orvdraw.dll", "sound.pak", "title.png"}),
               entries);
 
     // The data as the engine reads it, with either slash and any case.
@@ -235,6 +238,34 @@ TEST_F(OrvcBuild, ExistingMainAcBesideTheSourceStays) {
     EXPECT_EQ(0, ReadPrecompiledFile("out/main.ac", image, symbols, error)) << error;
 }
 
+// main.acd, the debug information of the main.ac shipped with it, is in
+// the folder unless --release; a side file in the source folder never is.
+TEST_F(OrvcBuild, DebugInformationIsShippedUnlessRelease) {
+    WriteGame();
+    Write("game/main.acd", "a stale side file");
+    ASSERT_EQ(0, Build("game out").status);
+    ProgramImage image;
+    ProgramSymbols symbols;
+    std::string error;
+    ASSERT_EQ(0, ReadPrecompiledFile("out/main.ac", image, symbols, error)) << error;
+    DebugInfo info;
+    ASSERT_EQ(kDebugInfoRead, ReadDebugInfoFile("out/main.acd", image, &info, &error)) << error;
+    // Named as in the source folder, not the temporary one.
+    std::sort(info.files.begin(), info.files.end());
+    EXPECT_EQ((std::vector<std::string>{"main.orv", "shared.orv"}), info.files);
+    std::vector<std::string> functions;
+    for (const DebugFunctionRow& f : info.functions) functions.push_back(f.name);
+    EXPECT_EQ((std::vector<std::string>{"twice", "main"}), functions);
+
+    // A release build over the first one: main.ac alone.
+    const ToolResult release = Build("--release game out");
+    ASSERT_EQ(0, release.status) << release.err;
+    EXPECT_EQ(std::string::npos, release.out.find("main.acd")) << release.out;
+    EXPECT_FALSE(fs::exists("out/main.acd"));
+    EXPECT_TRUE(fs::exists("out/main.ac"));
+    EXPECT_EQ("a stale side file", Read("game/main.acd")) << "the source folder is not written";
+}
+
 // Each mistake: its exit status, what stderr says, and no output folder.
 TEST_F(OrvcBuild, MistakesAreNamed) {
     struct Case {
@@ -276,7 +307,7 @@ TEST_F(OrvcBuild, MistakesAreNamed) {
          "game out", 2, {"Orvane.exe is missing"}},
         {"output is the source", [] { Write("game/main.orv", "function main() { return 0; }\n"); }, "game game/.",
          2, {"OUT_DIR must be another folder than SRC_DIR"}},
-        {"usage", [] {}, "game", 2, {"usage: orvc build SRC_DIR OUT_DIR"}},
+        {"usage", [] {}, "game", 2, {"usage: orvc build [--release] SRC_DIR OUT_DIR"}},
         // A loose file that the archive of its namesake folder would replace.
         {"data.pak beside data/",
          [] {

@@ -1,10 +1,16 @@
-// orvc build SRC_DIR OUT_DIR
+// orvc build [--release] SRC_DIR OUT_DIR
 // Makes a folder a player can run as it is: OUT_DIR/main.ac compiled from
 // SRC_DIR/main.orv, the engine Orvane.exe and the plug-in DLLs the program
 // imports, and the game's data: each top-level folder of SRC_DIR packed into
 // an archive named after it, files at the top level copied (game_files.h
 // tells why). Sources, imported files and the build's own files are left
 // out.
+//
+// main.acd, the program's debug information, is shipped beside main.ac: with
+// it the engine's run-time warnings name their place in the source and a
+// script that stops responding is reported. --release leaves it out (and
+// removes one an earlier build left in OUT_DIR), so that the game shows the
+// engine's texts alone.
 //
 // Orvane.exe is taken from orvc's own folder; a plug-in DLL from SRC_DIR,
 // else from orvc's folder, and only when it is a 32-bit Windows DLL. The
@@ -27,6 +33,7 @@
 #include "files/relative_path.h"
 #include "platform/os.h"
 #include "script/compiler/compile_driver.h"
+#include "script/runtime/debug_info.h"
 #include "script/runtime/program_image.h"
 #include "script/runtime/script_engine.h"
 #include "tools/orvc/commands.h"
@@ -261,12 +268,21 @@ std::string Ship(const std::string& from, const std::string& out, const std::str
 }  // namespace
 
 int BuildCommand(int argc, char** argv) {
-    if (argc != 2 || argv[0][0] == '-' || argv[1][0] == '-') {
-        fprintf(stderr, "usage: orvc build SRC_DIR OUT_DIR\n");
+    bool release = false;
+    std::vector<const char*> paths;
+    for (int i = 0; i < argc; ++i) {
+        if (strcmp(argv[i], "--release") == 0) {
+            release = true;
+        } else {
+            paths.push_back(argv[i]);
+        }
+    }
+    if (paths.size() != 2 || paths[0][0] == '-' || paths[1][0] == '-') {
+        fprintf(stderr, "usage: orvc build [--release] SRC_DIR OUT_DIR\n");
         return kExitFailed;
     }
-    const std::string src = WithoutTrailingSeparators(argv[0]);
-    const std::string out = WithoutTrailingSeparators(argv[1]);
+    const std::string src = WithoutTrailingSeparators(paths[0]);
+    const std::string out = WithoutTrailingSeparators(paths[1]);
     if (DeviceNameRefused("SRC_DIR", src) || DeviceNameRefused("OUT_DIR", out)) return kExitFailed;
     const std::string mainPath = src + "/" + kMainSource;
     if (!os::FileExists(mainPath.c_str())) {
@@ -329,6 +345,14 @@ int BuildCommand(int argc, char** argv) {
         error = Ship(f.from, out, f.name);
         if (!error.empty()) return Fail(error);
         shipped.push_back(f.name);
+    }
+    const std::string debugInfo = DebugInfoPathOf(kMainProgram);
+    if (release) {
+        os::FileDelete(orvpak::JoinPath(out, debugInfo).c_str());
+    } else {
+        error = Ship(DebugInfoPathOf(compiledPath), out, debugInfo);
+        if (!error.empty()) return Fail(error);
+        shipped.push_back(debugInfo + " (debug information: the places of run-time warnings)");
     }
     for (const PlugIn& p : plugIns) {
         error = Ship(p.from, out, p.shipped);

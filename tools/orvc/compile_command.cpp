@@ -49,6 +49,7 @@ int CompileInto(CScriptEngineImpl& engine, const char* command, const char* sour
         return kExitCompileErrors;
     }
     fprintf(stderr, "orvc %s: %s: failed with %d: %s\n", command, source, result, CompileFailureReason(result, source));
+    if (!engine.LoadProblem().empty()) fprintf(stderr, "orvc %s: %s\n", command, engine.LoadProblem().c_str());
     return kExitFailed;
 }
 

@@ -27,7 +27,9 @@ bool IsInside(const std::string& name, const std::string& folder) {
 }  // namespace
 
 bool IsBuildFile(const std::string& name) {
-    if (HasExtension(name, "orv") || HasExtension(name, "ac") || HasExtension(name, "ac_")) return true;
+    if (HasExtension(name, "orv") || HasExtension(name, "ac") || HasExtension(name, "ac_") || HasExtension(name, "acd")) {
+        return true;
+    }
     return textutil::EqualIgnoringAsciiCase(name, "script_error.txt") ||
            textutil::EqualIgnoringAsciiCase(name, "debug.txt");
 }

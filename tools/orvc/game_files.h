@@ -23,7 +23,8 @@ struct GameFiles {
 };
 
 // True for what only the build itself uses: sources (.orv), precompiled
-// programs and listings (.ac, .ac_), and the compiler's and engine's own
+// programs, their debug information and listings (.ac, .acd, .ac_), and the
+// compiler's and engine's own
 // text files at the top level (script_error.txt, debug.txt).
 bool IsBuildFile(const std::string& name);
 

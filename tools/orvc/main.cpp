@@ -2,7 +2,7 @@
 //   orvc run [--frames N] [--utf8] FILE    run a precompiled program or a source
 //   orvc disasm FILE.ac                    list the instructions and names of one
 //   orvc compile [--listing] [--utf8] SOURCE  compile a source into SOURCE's .ac
-//   orvc build SRC_DIR OUT_DIR             make a game folder ready to run
+//   orvc build [--release] SRC_DIR OUT_DIR make a game folder ready to run
 //
 // --utf8, for the commands marked below, converts sources written in UTF-8
 // to Shift-JIS (without it they are refused); it is taken out here, so the
@@ -27,7 +27,7 @@ const Command kCommands[] = {
     {{"run", "run [--frames N] [--utf8] FILE.ac|SOURCE", RunCommand}, true},
     {{"disasm", "disasm FILE.ac", DisasmCommand}, false},
     {{"compile", "compile [--listing] [--utf8] SOURCE", CompileCommand}, true},
-    {{"build", "build SRC_DIR OUT_DIR", BuildCommand}, false},
+    {{"build", "build [--release] SRC_DIR OUT_DIR", BuildCommand}, false},
 };
 
 int Usage() {

@@ -4,6 +4,10 @@
 // namespaces), calls "Initialize" when the program has it, runs the main
 // program frame after frame until it returns or N frames have passed, calls
 // "Uninitialize", and prints R, or "suspended" when it stopped after N frames.
+// Warnings go to standard error, followed by the place in the source
+// ("main.orv(42) : Tick") when the program file has its side file of debug
+// information or the source was compiled here. When loading fails, a second
+// line names the DLL, namespace or function that failed.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -71,10 +75,13 @@ int RunCommand(int argc, char** argv) {
         // A source file: compiled in memory with binding.
         const int compiled = CompileForRun(engine, file);
         if (compiled != kExitOk) return compiled;
+        // Warnings name their place, as with a program file and its side file.
+        engine.UseDebugInfo();
     } else {
         const int loaded = engine.Load(file);
         if (loaded != 0) {
             fprintf(stderr, "orvc run: %s: load failed with %d: %s\n", file, loaded, LoadFailureReason(loaded));
+            if (!engine.LoadProblem().empty()) fprintf(stderr, "orvc run: %s\n", engine.LoadProblem().c_str());
             return kExitFailed;
         }
     }

@@ -80,7 +80,7 @@ def build_game(env, checks):
     if rc != 0:
         raise HarnessError(f"orvc build failed ({rc}): {text} {err.decode('utf-8', 'replace')}")
     shipped = sorted(p.name for p in folder.path.iterdir())
-    checks.equal(shipped, ["Orvane.exe", "data.pak", "main.ac", "orvdraw.dll", "orvstd.dll"],
+    checks.equal(shipped, ["Orvane.exe", "data.pak", "main.ac", "main.acd", "orvdraw.dll", "orvstd.dll"],
                  "orvc build: the engine, the program, the plug-ins and data.pak, nothing else")
     return folder
 
