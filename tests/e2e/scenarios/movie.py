@@ -23,12 +23,22 @@ painted magenta, a colour no movie holds.
      display) leaves the video over the whole client area; OK ends the game
      after "Uninitialize", and the script's Close is never called.
 
+A second game (movie_damaged.orv) plays a Motion JPEG AVI whose frames are
+damaged from the sixth on: one bit of the picture height in each frame's JPEG
+header is flipped, the AVI around them stays valid. Wine's DirectShow plays
+the first frames, then its decoder gives up without ever reporting the end,
+and the graph never finishes stopping. Movie::Stop after about two seconds
+still returns within its limit (3 s) with nothing playing and one line in
+debug.txt; the back buffer is presented again; the undamaged movie then
+plays and stops at once; the game ends normally.
+
 Wine's DirectShow decodes through GStreamer, emulated with the rest of the
 32-bit process: the first movie of the run takes tens of seconds to render
 and playback may run slower than real time, so waits are long and the checks
 do not depend on the movie's timing."""
 
 import subprocess
+import struct
 from pathlib import Path
 
 from harness import dialogs
@@ -121,6 +131,7 @@ def run(env, checks):
         check_midway(folder, window, sync, checks)
         check_formats(folder, window, sync, checks)
         check_close(env, folder, game, window, sync, checks)
+    check_damaged(env, checks)
 
 
 def one(lines, prefix):
@@ -260,3 +271,100 @@ def check_close(env, folder, game, window, sync, checks):
                  "OK ends the game after Uninitialize, then the plug-in is released")
     checks.equal([line for line in lines if line.startswith("Close ")], [],
                  "the script's Close is never called while a movie plays")
+
+
+# The player's longest wait for a graph to stop, in seconds, and what the
+# emulated process may add to it.
+STOP_LIMIT = 3
+STOP_SLACK = 3
+DAMAGED_TITLE = "Orvane E2E damaged movie"
+STOP_TIMED_OUT = " の再生が 3000 ミリ秒以内に止まりませんでした"
+
+
+def riff_chunks(data, start, end):
+    """(id, data offset, size) of the RIFF chunks between start and end."""
+    pos = start
+    while pos + 8 <= end:
+        size = struct.unpack_from("<I", data, pos + 4)[0]
+        yield bytes(data[pos:pos + 4]), pos + 8, size
+        pos += 8 + size + (size & 1)
+
+
+def damage_frames(avi, first):
+    """The AVI with one bit of the picture height flipped in the JPEG header
+    (SOF0) of every video frame from index `first` on; chunk sizes, index and
+    headers of the AVI stay as they were."""
+    data = bytearray(avi)
+    movi = data.find(b"movi")
+    end = movi + struct.unpack_from("<I", data, movi - 4)[0]
+    damaged = 0
+    for index, (cid, at, size) in enumerate(c for c in riff_chunks(data, movi + 4, end) if c[0][2:] == b"dc"):
+        sof = data.find(b"\xff\xc0", at, at + size)
+        if index < first or sof < 0:
+            continue
+        data[sof + 6] ^= 0x01  # low byte of the height
+        damaged += 1
+    if damaged == 0:
+        raise HarnessError("no Motion JPEG frame to damage")
+    return bytes(data)
+
+
+def stop_seconds(folder):
+    """How long each timed Stop took, from the script's stamp pairs."""
+    lines = (folder.path / "stop_stamps.txt").read_text().split()
+    walls = [int(w) for w in lines[0::2]]
+    return [(walls[i + 1] - walls[i]) / 1e6 for i in range(0, len(walls) - 1, 2)]
+
+
+def check_damaged(env, checks):
+    folder = GameFolder(env, "movie_damaged")
+    folder.add_dlls("e2e_a.dll")
+    good = folder.path / "good.avi"
+    ffmpeg("-filter_complex", colour_source(PHASES, 10), "-map", "[v]", "-c:v", "mjpeg", "-q:v", "2", good)
+    folder.write("damaged.avi", damage_frames(good.read_bytes(), 5))
+    folder.compile((Path(__file__).parent / "movie_damaged.orv").read_text(encoding="utf-8"))
+
+    with Game(folder, log_name="damaged.out") as game:
+        window = game.window(DAMAGED_TITLE)
+        sync = Sync(folder, game, timeout=300)
+        sync.wait("ready", "ready")
+        sync.token("damaged.tok", "damaged", timeout=600)
+        lines = folder.probe_lines()
+        checks.equal(one(lines, "damaged"), [0, 1], "the damaged movie: Play 0, playing")
+        sync.wait("damaged watched", "two seconds of the damaged movie", timeout=600)
+        log(f"damaged movie: frames and last Update {one(folder.probe_lines(), 'damaged watched')}")
+        stopped = sync.seen("damaged stop", "Stop of the damaged movie",
+                            timeout=60 + STOP_LIMIT + STOP_SLACK)
+        if not checks.check(stopped, "Stop of the damaged movie returns"):
+            return
+        checks.equal(one(folder.probe_lines(), "damaged stop"), [0, 0, 1],
+                     "after Stop of the damaged movie: Stop 0, IsPlay 0, Update 1")
+        sync.wait("damaged back", "the frame after Stop")
+        shown = poll(lambda: back_buffer_with_square(window, folder, "damaged-stopped", GREEN), 30, 0.5)
+        checks.check(shown, "after Stop of the damaged movie the back buffer is presented again")
+        log_lines = [line for line in folder.debug_log().decode("cp932", "replace").splitlines()
+                     if line.startswith("CMoviePlayer")]
+        checks.equal(log_lines, ["CMoviePlayer : damaged.avi" + STOP_TIMED_OUT],
+                     "debug.txt: the damaged movie did not stop within the limit")
+
+        sync.token("good.tok", "good watched", timeout=600)
+        checks.equal(one(folder.probe_lines(), "good"), [0, 1], "then the undamaged movie: Play 0, playing")
+        shown = poll(lambda: shows_movie(window_screenshot(window, folder, "good")) is not None, 30, 0.2)
+        checks.check(shown, "the undamaged movie covers the client area")
+        sync.token("goodstop.tok", "good back")
+        lines = folder.probe_lines()
+        checks.equal(one(lines, "good stop"), [0, 0, 1], "Stop of the undamaged movie: 0, not playing, Update 1")
+        took = stop_seconds(folder)
+        log(f"Stop took {took} s (damaged, undamaged)")
+        if checks.equal(len(took), 2, "both Stops were timed"):
+            checks.check(STOP_LIMIT - 0.5 <= took[0] < STOP_LIMIT + STOP_SLACK,
+                         f"Stop of the damaged movie gives up after its limit ({STOP_LIMIT} s)", f"{took[0]:.2f} s")
+            checks.check(took[1] < STOP_LIMIT - 0.5, "Stop of the undamaged movie does not wait for the limit",
+                         f"{took[1]:.2f} s")
+        shown = poll(lambda: back_buffer_with_square(window, folder, "good-stopped", BLUE_SQUARE), 30, 0.5)
+        checks.check(shown, "after Stop of the undamaged movie the back buffer is presented again")
+
+        folder.token("exit.tok")
+        code = game.wait_exit(120)
+        checks.equal(code, 0, "the game ends normally (exit code 0) with the damaged graph still stopping")
+        checks.equal(folder.probe_lines()[-3].split(" ")[0], "Uninitialize", "Uninitialize ran at the end")
