@@ -4,6 +4,7 @@
 
 #include "app/win32/engine.h"
 #include "natives/native_args.h"
+#include "natives/window_functions.h"
 #include "natives/window_messages.h"
 
 namespace {
@@ -92,13 +93,12 @@ int ORV_CDECL Center(int argc, CScriptMachine* machine) {
 }  // namespace
 
 void RegisterWindowLibrary(CScriptEngine& engine) {
-    CScriptNamespace* window = nullptr;
-    engine.GetNamespace("Window", &window);
-    if (window == nullptr) return;
-    window->AddFunction("SetSize", SetSize);
-    window->AddFunction("SetTitle", SetTitle);
-    window->AddFunction("Exit", Exit);
-    window->AddFunction("ChangeScreen", ChangeScreen);
-    window->AddFunction("IsFullScreen", IsFullScreen);
-    window->AddFunction("Center", Center);
+    WindowProcs procs;
+    procs.setSize = SetSize;
+    procs.setTitle = SetTitle;
+    procs.exit = Exit;
+    procs.changeScreen = ChangeScreen;
+    procs.isFullScreen = IsFullScreen;
+    procs.center = Center;
+    RegisterWindowFunctions(engine, procs);
 }

@@ -65,6 +65,12 @@ int CompileScriptSavingTo(CScriptEngineImpl& engine, const char* path, int flags
         const int errors = compiler.CompileFile(source);
         if (errors != 0) return errors;
     }
+    if (options.nameCheck != nullptr) {
+        CScriptErrorReporter reporter;
+        reporter.SetDiagnostics(options.diagnostics);
+        options.nameCheck->Check(source, builder.output.references, reporter);
+        if (reporter.ErrorCount() != 0) return reporter.ErrorCount();
+    }
     DebugLog().WriteLine("");
     DebugLog().WriteLine("compile");
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "script/compiler/native_name_check.h"
 #include "script/compiler/script_error_reporter.h"
 #include "script/compiler/source_encoding.h"
 
@@ -20,6 +21,10 @@ struct CompileOptions {
     // Receives every error with its hint; null: the errors only go to
     // "script_error.txt".
     std::vector<CompileDiagnostic>* diagnostics = nullptr;
+    // Checks the program's native names and DLLs after a pass without
+    // errors; what it reports are compile errors, and nothing is written.
+    // Null: no check (the names are met only when the program is bound).
+    NativeNameCheck* nameCheck = nullptr;
 };
 
 // Compiles path into engine: 0, a positive error count, -1 (precompiled file

@@ -249,6 +249,7 @@ void CScriptCompiler::ParseImportDll() {
     bool present = false;
     for (const std::string& dll : dlls) present = present || dll == name;
     if (!present) dlls.push_back(name);
+    NoteDllImport(m_builder.output.references, name, Text(), SourcePlace{m_reporter.File(), m_reporter.Line()});
     Advance();
 }
 

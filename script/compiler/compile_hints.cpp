@@ -224,6 +224,12 @@ const Explanation kExplanations[] = {
     BETWEEN(kImportPrefix, kImportFileNotFound, "the imported file cannot be opened (its path is relative to the "
                                                 "importing file)"),
     EXACT(kImportDllNotString, "'importDll' must be followed by a DLL name in quotes"),
+    BETWEEN(kImportDllPrefix, kImportDllNotLoaded, "the plug-in DLL cannot be found, loaded or registered: the game "
+                                                   "would not start, and the names it registers cannot be checked"),
+    SUBJECT_FIRST(kUnregisteredFunction, "unknown native function: neither the engine nor an imported plug-in DLL "
+                                         "registers it"),
+    SUBJECT_FIRST(kUnregisteredNamespace, "unknown namespace: neither the engine nor an imported plug-in DLL "
+                                          "registers it"),
     EXACT(kFunctionNameExpected, "'function' must be followed by the function's name"),
     EXACT(kFunctionNoOpenParen, "'(' is missing after the function's name"),
     SUBJECT_FIRST(kFunctionExists, "a function of this name is already defined"),

@@ -115,6 +115,10 @@ extern const char kImportNotString[];
 extern const char kImportPrefix[];              // then the text
 extern const char kImportFileNotFound[];        // after the text
 extern const char kImportDllNotString[];
+extern const char kImportDllPrefix[];           // then the DLL's name, then:
+extern const char kImportDllNotLoaded[];
+extern const char kUnregisteredFunction[];      // after Namespace::Function
+extern const char kUnregisteredNamespace[];     // after the namespace's name
 extern const char kFunctionNameExpected[];
 extern const char kFunctionNoOpenParen[];
 extern const char kFunctionExists[];            // after the name

@@ -324,6 +324,7 @@ ExprNode* CScriptCompiler::ParseCall(const std::string& name) {
 // first::...::Name(arguments): a native call, "::" current. The key joins the
 // names with ":".
 ExprNode* CScriptCompiler::ParseNativeCall(const std::string& first) {
+    const int line = m_reporter.Line();  // the first name's
     Advance();
     std::vector<std::string> path{first};
     std::string key = first;
@@ -352,6 +353,8 @@ ExprNode* CScriptCompiler::ParseNativeCall(const std::string& first) {
         } else if (cell < 0) {
             Report(msg::kMalformedNativeCall);
             cell = 0;
+        } else {
+            NoteNativeUse(m_builder.output.references, path, SourcePlace{m_reporter.File(), line});
         }
     }
     int count = 0;

@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "script/compiler/native_name_check.h"
 #include "script/compiler/debug_lines.h"
 #include "script/compiler/script_symbols.h"
 #include "script/runtime/program_image.h"
@@ -43,6 +44,8 @@ struct CompileOutput {
     // Script functions in order of definition, native references, DLL names.
     // The cell offsets of the native references are final after Finish.
     ProgramSymbols symbols;
+    // Where the source names each native function and DLL first.
+    NativeReferences references;
 };
 
 class CProgramBuilder {

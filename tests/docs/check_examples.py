@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Compiles every script example of the guides.
+"""Compiles every script example of the guides, or checks that they name
+every function a script may call.
 
 Every fenced block marked ```orv in the given Markdown files is compiled with
 orvc. A block that defines a function (a line starting with "function") is a
@@ -10,12 +11,25 @@ whole program; any other block is the body of a function and is compiled as
     <block>
     }
 
+and each --dll is imported before it (importDll "<dll>"), as a game imports
+the plug-ins it calls. orvc checks every Namespace::Function of a program
+against what the engine and the imported DLLs register, so an example that
+calls a function nobody registers fails too.
+
 The headers (draw.orv, keys.orv, ...) are copied beside each example, as a
 game maker copies them beside main.orv. A block that fails to compile fails
 the check with the guide's file and line and the compiler's messages.
 
     check_examples.py --orvc ORVC [--runner RUNNER] --work DIR
-                      [--header FILE ...] GUIDE.md ...
+                      [--header FILE ...] [--dll NAME ...] GUIDE.md ...
+
+With --documented, nothing is compiled: every function that "orvc names"
+lists for the engine and the plug-in DLLs given (--dll, paths) must be
+written as Namespace::Function somewhere in the guides, and the check lists
+the ones that are not.
+
+    check_examples.py --documented --orvc ORVC [--runner RUNNER] --work DIR
+                      [--dll PATH ...] GUIDE.md ...
 """
 import argparse
 import os
@@ -55,10 +69,11 @@ def is_program(text):
     return any(line.startswith("function ") for line in text.split("\n"))
 
 
-def source_of(text, headers):
+def source_of(text, headers, dlls):
     if is_program(text):
         return text
-    imports = "".join(f'import "{os.path.basename(h)}"\n' for h in headers)
+    imports = "".join(f'importDll "{d}"\n' for d in dlls)
+    imports += "".join(f'import "{os.path.basename(h)}"\n' for h in headers)
     return imports + "function main() {\n" + text + "}\n"
 
 
@@ -70,17 +85,45 @@ def compile_example(args, folder, text):
     # The guides are UTF-8; the compiler reads Shift-JIS, as a game maker's
     # sources are.
     with open(main, "wb") as f:
-        f.write(source_of(text, args.header).encode("cp932"))
+        f.write(source_of(text, args.header, args.dll).encode("cp932"))
     command = args.runner + [args.orvc, "compile", main]
     result = subprocess.run(command, cwd=folder, stdout=subprocess.PIPE,
                             stderr=subprocess.STDOUT, timeout=300)
-    # The Windows tools write Shift-JIS, the host build's UTF-8.
-    try:
-        out = result.stdout.decode("utf-8")
-    except UnicodeDecodeError:
-        out = result.stdout.decode("cp932", errors="replace")
+    out = decoded(result.stdout)
     ok = result.returncode == 0 and os.path.exists(os.path.join(folder, "main.ac"))
     return ok, out
+
+
+def decoded(data):
+    # The Windows tools write Shift-JIS, the host build's UTF-8.
+    try:
+        return data.decode("utf-8")
+    except UnicodeDecodeError:
+        return data.decode("cp932", errors="replace")
+
+
+def check_documented(args):
+    """Every registered function is named in the guides: 0, else 1."""
+    command = args.runner + [args.orvc, "names"] + args.dll
+    result = subprocess.run(command, cwd=args.work, stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, timeout=300)
+    if result.returncode != 0:
+        print(f"orvc names failed ({result.returncode}):\n{decoded(result.stderr)}")
+        return 1
+    names = [line.strip() for line in decoded(result.stdout).splitlines() if line.strip()]
+    text = ""
+    for guide in args.guides:
+        with open(guide, encoding="utf-8") as f:
+            text += f.read() + "\n"
+    missing = [name for name in names
+               if not re.search(r"(?<![A-Za-z0-9_:])" + re.escape(name) + r"(?![A-Za-z0-9_])", text)]
+    for name in missing:
+        print(f"{name} is registered but no guide names it")
+    print(f"{len(names)} registered functions, {len(missing)} not in the guides")
+    if not names:
+        print("orvc names listed nothing")
+        return 1
+    return 1 if missing else 0
 
 
 def main():
@@ -89,12 +132,17 @@ def main():
     parser.add_argument("--runner", action="append", default=[])
     parser.add_argument("--work", required=True)
     parser.add_argument("--header", action="append", default=[])
+    parser.add_argument("--dll", action="append", default=[])
+    parser.add_argument("--documented", action="store_true")
     parser.add_argument("guides", nargs="+")
     args = parser.parse_args()
     # The compiler runs in each example's folder.
     args.orvc = os.path.abspath(args.orvc)
     args.runner = [os.path.abspath(r) if os.path.exists(r) else r for r in args.runner]
     args.header = [os.path.abspath(h) for h in args.header]
+    if args.documented:
+        args.dll = [os.path.abspath(d) for d in args.dll]
+        return check_documented(args)
 
     failures = 0
     total = 0

@@ -40,6 +40,7 @@
 #include "tools/orvc/file_copy.h"
 #include "tools/orvc/game_files.h"
 #include "tools/orvc/import_scan.h"
+#include "tools/orvc/native_names.h"
 #include "tools/orvpak/dir_walk.h"
 #include "tools/orvpak/entry_path.h"
 
@@ -214,10 +215,15 @@ int CompileInWorkFolder(const std::string& mainPath, const std::string& work, co
     const std::string source = IsAbsolute(mainPath) ? mainPath : home + "/" + mainPath;
     CurrentDirectoryIn inWork(home, work);
     if (!inWork.Entered()) return Fail("cannot enter the temporary folder " + work);
-    // Compile, without loading the plug-ins: they are Windows DLLs that the
-    // machine building the game may not be able to load.
+    // Compile, with the names the program calls checked against what the
+    // engine and its plug-ins register (a plug-in this machine cannot load
+    // leaves its namespaces unchecked; one that cannot be shipped is named
+    // below).
     CScriptEngineImpl engine;
-    const int compiled = CompileScriptSavingTo(engine, source.c_str(), CF_SAVE, compiledPath);
+    OrvcNameCheck check(true);
+    CompileOptions options;
+    if (SourceOptions().checkNames) options.nameCheck = &check;
+    const int compiled = CompileScriptSavingTo(engine, source.c_str(), CF_SAVE, compiledPath, options);
     if (compiled > 0) {
         PrintCompileErrorsOf(orvpak::JoinPath(work, "script_error.txt"), IsAbsolute(mainPath) ? "" : home);
         fprintf(stderr, "orvc build: %s: %d error(s)\n", ConsoleText(mainPath.c_str()).c_str(), compiled);

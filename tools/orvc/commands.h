@@ -20,6 +20,7 @@ int RunCommand(int argc, char** argv);     // run_command.cpp
 int DisasmCommand(int argc, char** argv);  // disasm_command.cpp
 int CompileCommand(int argc, char** argv); // compile_command.cpp
 int BuildCommand(int argc, char** argv);   // build_command.cpp
+int NamesCommand(int argc, char** argv);   // names_command.cpp
 
 // What the command line says about compiling, for the commands that take
 // it (compile, run; see main.cpp), which takes these options out of the
@@ -27,6 +28,8 @@ int BuildCommand(int argc, char** argv);   // build_command.cpp
 //   --utf8   a UTF-8 source (or import) is converted to Shift-JIS
 struct OrvcSourceOptions {
     bool utf8 = false;
+    // false after --no-name-check (compile, run, build)
+    bool checkNames = true;
 };
 OrvcSourceOptions& SourceOptions();  // main.cpp
 

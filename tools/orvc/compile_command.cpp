@@ -20,6 +20,7 @@
 #include "script/compiler/compile_driver.h"
 #include "script/runtime/script_engine.h"
 #include "tools/orvc/commands.h"
+#include "tools/orvc/native_names.h"
 
 namespace {
 
@@ -59,6 +60,7 @@ CompileOptions ToolCompileOptions(std::vector<CompileDiagnostic>* diagnostics) {
     CompileOptions options;
     if (SourceOptions().utf8) options.convertUtf8 = &os::Utf8ToShiftJis;
     options.diagnostics = diagnostics;
+    if (SourceOptions().checkNames) options.nameCheck = ToolNameCheck();
     return options;
 }
 

@@ -24,14 +24,17 @@ class GameFolder:
         for name in names:
             shutil.copy2(self.env.bin / name, self.path / name)
 
-    def compile(self, source, name="main"):
+    def compile(self, source, name="main", check_names=True):
         """Compiles the script text with the build's orvc.exe into
         NAME.ac of the folder. The source is compiled in a subfolder, so the
-        game folder holds only what a shipped game holds."""
+        game folder holds only what a shipped game holds. check_names=False
+        compiles a program whose plug-ins are meant to fail (orvc would
+        refuse it)."""
         src = self.path / "src"
         src.mkdir(exist_ok=True)
         (src / f"{name}.orv").write_bytes(source.encode("cp932"))
-        rc, out, err = self.env.wine([self.env.bin / "orvc.exe", "compile", f"{name}.orv"], cwd=src)
+        options = [] if check_names else ["--no-name-check"]
+        rc, out, err = self.env.wine([self.env.bin / "orvc.exe", "compile"] + options + [f"{name}.orv"], cwd=src)
         if rc != 0:
             raise HarnessError(f"orvc compile failed ({rc}): {err.decode('utf-8', 'replace')}")
         shutil.move(str(src / f"{name}.ac"), str(self.path / f"{name}.ac"))

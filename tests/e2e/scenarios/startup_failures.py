@@ -52,7 +52,9 @@ def run(env, checks):
         folder = GameFolder(env, f"startup-{number}")
         folder.add_dlls(*case.dlls)
         if case.middle is not None:
-            folder.compile(SOURCE.replace("@MIDDLE@", case.middle))
+            # A plug-in that is missing or fails is the point: orvc's check
+            # of the names would refuse the program.
+            folder.compile(SOURCE.replace("@MIDDLE@", case.middle), check_names=False)
         if case.name == "main.ac damaged":
             folder.write("main.ac", damaged_program(env))
         run_case(env, checks, case, folder)
