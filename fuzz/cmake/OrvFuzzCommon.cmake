@@ -33,6 +33,7 @@ set(ORV_FUZZ_BASE_SOURCES
   platform/posix/process_posix.cpp
   platform/posix/thread_posix.cpp
   platform/posix/com_posix.cpp
+  platform/posix/text_posix.cpp
   platform/module_directory.cpp
   app/critical_section.cpp
   app/mutex.cpp
