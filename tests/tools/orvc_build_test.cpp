@@ -238,6 +238,17 @@ TEST_F(OrvcBuild, ExistingMainAcBesideTheSourceStays) {
     EXPECT_EQ(0, ReadPrecompiledFile("out/main.ac", image, symbols, error)) << error;
 }
 
+// --utf8 converts a UTF-8 source as compile does: the shipped program holds
+// the text in Shift-JIS.
+TEST_F(OrvcBuild, Utf8SourcesAreConvertedOnRequest) {
+    Write("game/main.orv", "function main() {\n  return \"\xE3\x81\x82\";\n}\n");  // "あ"
+    const ToolResult built = Build("--utf8 game out");
+    ASSERT_EQ(0, built.status) << built.err;
+    const std::string program = Read("out/main.ac");
+    EXPECT_NE(std::string::npos, program.find("\x82\xA0")) << "Shift-JIS of the text";
+    EXPECT_EQ(std::string::npos, program.find("\xE3\x81\x82")) << "no UTF-8 left";
+}
+
 // main.acd, the debug information of the main.ac shipped with it, is in
 // the folder unless --release; a side file in the source folder never is.
 TEST_F(OrvcBuild, DebugInformationIsShippedUnlessRelease) {
@@ -288,6 +299,15 @@ TEST_F(OrvcBuild, MistakesAreNamed) {
         {"compile error",
          [] { Write("game/main.orv", "function main() {\n  return 1 +;\n}\n"); }, "game out", 1,
          {"game/main.orv(", ") : ", "1 error(s)"}},
+        // The console explains the Japanese message and names what the
+        // language lacks, as compile does.
+        {"construct the language lacks",
+         [] { Write("game/main.orv", "function main() {\n  loop { continue; }\n  return 0;\n}\n"); }, "game out", 1,
+         {"game/main.orv(", " -- ", "hint: the language has no 'continue'"}},
+        // UTF-8 ("あ") is refused with the way out named.
+        {"UTF-8 source",
+         [] { Write("game/main.orv", "function main() {\n  return \"\xE3\x81\x82\";\n}\n"); }, "game out", 1,
+         {"game/main.orv(2)", "--utf8"}},
         {"plug-in nowhere",
          [] { Write("game/main.orv", "importDll \"absent.dll\"\nfunction main() { return 0; }\n"); }, "game out", 2,
          {"\"absent.dll\"", "found neither in game nor beside orvc"}},

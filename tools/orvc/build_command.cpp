@@ -23,7 +23,6 @@
 #include <stdio.h>
 #include <string.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -184,21 +183,6 @@ private:
     bool entered_;
 };
 
-// Prints the compiler's error file, each file name as the caller wrote it:
-// the compile saw the absolute path home + separator + the caller's path.
-void PrintCompileErrorsOf(const std::string& errorFile, const std::string& home) {
-    std::ifstream in(errorFile.c_str(), std::ios::binary);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!home.empty() && line.size() > home.size() && line.compare(0, home.size(), home) == 0 &&
-            (line[home.size()] == '/' || line[home.size()] == '\\')) {
-            line.erase(0, home.size() + 1);
-        }
-        fprintf(stderr, "%s\n", ConsoleText(line.c_str()).c_str());
-    }
-}
-
 // Compiles mainPath into work/main.ac with work as the current directory,
 // and reads back the names the program imports. The exit status, after
 // printing why when it is not 0.
@@ -221,11 +205,14 @@ int CompileInWorkFolder(const std::string& mainPath, const std::string& work, co
     // below).
     CScriptEngineImpl engine;
     OrvcNameCheck check(true);
-    CompileOptions options;
-    if (SourceOptions().checkNames) options.nameCheck = &check;
+    std::vector<CompileDiagnostic> diagnostics;
+    // As compile and run do (--utf8, errors explained on the console), with
+    // the build's own name check.
+    CompileOptions options = ToolCompileOptions(&diagnostics);
+    options.nameCheck = SourceOptions().checkNames ? &check : nullptr;
     const int compiled = CompileScriptSavingTo(engine, source.c_str(), CF_SAVE, compiledPath, options);
     if (compiled > 0) {
-        PrintCompileErrorsOf(orvpak::JoinPath(work, "script_error.txt"), IsAbsolute(mainPath) ? "" : home);
+        PrintCompileDiagnostics(diagnostics, IsAbsolute(mainPath) ? "" : home);
         fprintf(stderr, "orvc build: %s: %d error(s)\n", ConsoleText(mainPath.c_str()).c_str(), compiled);
         return 1;
     }

@@ -2,7 +2,7 @@
 //   orvc run [--frames N] [--utf8] FILE    run a precompiled program or a source
 //   orvc disasm FILE.ac                    list the instructions and names of one
 //   orvc compile [--listing] [--utf8] SOURCE  compile a source into SOURCE's .ac
-//   orvc build [--release] SRC_DIR OUT_DIR make a game folder ready to run
+//   orvc build [--release] [--utf8] SRC_DIR OUT_DIR  make a game folder
 //   orvc names [SOURCE | DLL ...]          list the functions a script may call
 //
 // --no-name-check, for compile, run and build, leaves out the check of every
@@ -11,8 +11,7 @@
 //
 // --utf8, for the commands marked below, converts sources written in UTF-8
 // to Shift-JIS (without it they are refused); it is taken out here, so the
-// commands see only their own arguments. "build" takes it once it compiles
-// with ToolCompileOptions.
+// commands see only their own arguments.
 //
 // Each command lives in a file of its own and is listed in kCommands below.
 // The script compiler adds "compile" the same way (compile_command.cpp).
@@ -33,7 +32,7 @@ const Command kCommands[] = {
     {{"run", "run [--frames N] [--utf8] [--no-name-check] FILE.ac|SOURCE", RunCommand}, true, true},
     {{"disasm", "disasm FILE.ac", DisasmCommand}, false, false},
     {{"compile", "compile [--listing] [--utf8] [--no-name-check] SOURCE", CompileCommand}, true, true},
-    {{"build", "build [--no-name-check] [--release] SRC_DIR OUT_DIR", BuildCommand}, false, true},
+    {{"build", "build [--utf8] [--no-name-check] [--release] SRC_DIR OUT_DIR", BuildCommand}, true, true},
     {{"names", "names [SOURCE | DLL ...]", NamesCommand}, false, false},
 };
 
