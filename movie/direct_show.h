@@ -24,6 +24,8 @@ extern const OrvGuid kIidGraphBuilder;
 extern const OrvGuid kIidMediaControl;
 extern const OrvGuid kIidMediaEvent;
 extern const OrvGuid kIidVideoWindow;
+extern const OrvGuid kClsidVideoRenderer;
+extern const OrvGuid kIidBaseFilter;
 
 // Results with a meaning of their own.
 const int32_t kOk = 0;                                       // S_OK

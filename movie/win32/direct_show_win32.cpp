@@ -26,7 +26,10 @@ public:
 
     int32_t AddVideoRenderer(IGraphBuilder* graph) override {
         IBaseFilter* renderer = nullptr;
-        HRESULT result = CoCreateInstance(CLSID_VideoRenderer, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+        // The ids of this file, not the system library's: that library is
+        // one object holding every DirectShow id (tens of kilobytes).
+        HRESULT result = CoCreateInstance(reinterpret_cast<const CLSID&>(dshow::kClsidVideoRenderer), nullptr,
+                                          CLSCTX_INPROC_SERVER, reinterpret_cast<const IID&>(dshow::kIidBaseFilter),
                                           reinterpret_cast<void**>(&renderer));
         if (FAILED(result)) return result;
         result = graph->AddFilter(renderer, L"Video Renderer");

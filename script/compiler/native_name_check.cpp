@@ -98,21 +98,6 @@ std::string HintFor(const std::vector<RegisteredName>& registered, const std::ve
 
 }  // namespace
 
-void NoteNativeUse(NativeReferences& references, const std::vector<std::string>& path, const SourcePlace& place) {
-    for (const NativeNameUse& use : references.names) {
-        if (use.path == path) return;
-    }
-    references.names.push_back(NativeNameUse{path, place});
-}
-
-void NoteDllImport(NativeReferences& references, const std::string& name, const std::string& written,
-                   const SourcePlace& place) {
-    for (const DllImportUse& use : references.dlls) {
-        if (use.name == name) return;
-    }
-    references.dlls.push_back(DllImportUse{name, written, place});
-}
-
 std::string JoinNativePath(const std::vector<std::string>& path, size_t count) {
     std::string joined;
     for (size_t i = 0; i < path.size() && i < count; ++i) joined += (i == 0 ? "" : "::") + path[i];
