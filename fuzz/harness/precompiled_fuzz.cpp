@@ -8,7 +8,8 @@
 // with instructions combined into ops and once with one op per instruction.
 // Both must end the frame the same way and leave the same registers, the
 // same stack words at and above SP, the same program memory and the same
-// warnings, unless the stacks met (a stack fault, see Compare).
+// warnings, unless the stacks met (a stack fault) or the program read words
+// below SP (see Compare).
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -72,6 +73,7 @@ struct MachineState {
     std::vector<uint8_t> program;
     std::vector<uint8_t> stack;
     std::vector<std::string> warnings;
+    bool readScratch = false;  // the run read words below SP it had used
 };
 
 MachineState Capture(CScriptMachineImpl& machine, const ProgramImage& image, int result,
@@ -87,6 +89,7 @@ MachineState Capture(CScriptMachineImpl& machine, const ProgramImage& image, int
     const uint8_t* area = reinterpret_cast<const uint8_t*>(uintptr_t(machine.StackAreaLow()));
     state.stack.assign(area, area + machine.StackAreaBytes());
     state.warnings = warnings.texts;
+    state.readScratch = machine.ReadStackScratch();
     return state;
 }
 
@@ -118,6 +121,12 @@ void Compare(const CScriptMachineImpl& machine, const MachineState& combined, co
     // the stack. A local read before it is set may then differ, and all that
     // follows from it: nothing compares.
     if (StackFaulted(combined) || StackFaulted(plain)) return;
+    // The same holds for any word below SP that the run's evaluation stack
+    // had used and the program then saw (a parameter the call did not pass,
+    // a frame raised over such words, a return below them); only the plain
+    // run knows which words those are. The word a combined op reads right
+    // after one of its implied pushes is not one of them: that compares.
+    if (plain.readScratch) return;
     if (combined.result != plain.result) Fail("combined and plain runs end the frame differently");
     // A memory fault stops a combined op before any of its instructions, a
     // plain run at the one that faults: only the fault itself compares.

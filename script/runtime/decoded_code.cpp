@@ -37,8 +37,11 @@ static_assert(DK_V_CmpE - DK_V_Add == 8, "comparisons follow the other binary ki
 static_assert(DK_FM_JZ_CmpE - DK_V_JZ_CmpE == kCompareCount, "compare-and-jump kinds are grouped");
 static_assert(DK_JZ_CmpLE - DK_JZ_CmpE == kCompareCount - 1, "one compare-and-jump kind per comparison");
 static_assert(DK_JZ == SC_JZ - 1 && DK_Call == SC_Call - 1, "plain kinds are opcode - 1");
-static_assert(DK_Set_G_Add - DK_Set_SS_Add == kBinaryCount && DK_Set_LL_Add - DK_Set_G_Add == kBinaryCount,
+static_assert(DK_Set_G_Add - DK_Set_SS_Add == kBinaryCount && DK_Set_LL_Add - DK_Set_G_Add == kBinaryCount &&
+                  DK_Set_VL_Add - DK_Set_LL_Add == kBinaryCount,
               "assigned binary kinds are grouped by family");
+static_assert(DK_VL_Add - DK_LL_Add == kBinaryCount && DK_VL_JZ_CmpE - DK_LL_JZ_CmpE == kCompareCount,
+              "an immediate first operand follows two generic ones");
 
 bool IsCompare(uint32_t opcode) { return opcode >= SC_CmpE && opcode <= SC_CmpLE; }
 
@@ -102,6 +105,14 @@ int ValueOperand(uint32_t at, uint32_t w, const CodeView& code, uint8_t* sel, ui
     }
 }
 
+// Offsets of the locals a function keeps below FP (-4 and down, up to a
+// frame of 64 KiB). The stack check keeps SP - 4 at or above FP, so such a
+// local never lies in the word below SP: FP - offset cannot wrap past zero
+// onto a stack, none lying in the last 64 KiB of the address space.
+bool LocalBelowFP(uint32_t offset) {
+    return static_cast<int32_t>(offset) <= -4 && static_cast<int32_t>(offset) >= -65536;
+}
+
 // An address operand instruction (SC_LoadG, SC_LoadF, SC_LoadP): the address
 // base + offset.
 bool AddressOperand(uint32_t at, uint32_t w, const CodeView& code, uint8_t* sel, uint32_t* offset) {
@@ -123,8 +134,10 @@ bool AddressOperand(uint32_t at, uint32_t w, const CodeView& code, uint8_t* sel,
     }
 }
 
-constexpr int kLeafLL = 4;  // the two-operand family in ORV_DECODED_LEAVES
-enum SetFamily { kSetSS = 0, kSetG = 1, kSetLL = 2 };
+// The two-operand families in ORV_DECODED_LEAVES.
+constexpr int kLeafLL = 4;
+constexpr int kLeafVL = 5;
+enum SetFamily { kSetSS = 0, kSetG = 1, kSetLL = 2, kSetVL = 3 };
 
 // An assignment statement to a variable at address at (SC_LoadF, SC_LoadP or
 // SC_LoadG, SC_Store, SC_Pop): its address is base + offset.
@@ -187,10 +200,17 @@ bool Combine(uint32_t at, uint32_t w, const CodeView& code, DecodedOp* op) {
         op->sa = sel;
         op->a = offset;
         if (CombineIndex(at, true, code, op)) return true;  // through a pointer
-        // Two value operands and what combines them, or just the two.
+        // Two value operands and what combines them, or just the two. An
+        // immediate first operand is taken from the op itself.
         const uint32_t w2 = code.Word(at + 8);
         if (ValueOperand(at + 8, w2, code, &op->sb, &op->b) >= 0) {
-            if (CombineSet(at + 16, kSetLL, code, op) || CombineBinary(at + 16, kLeafLL, code, op)) return true;
+            if (w == SC_LoadV) {
+                op->a = code.Word(at + 4);
+                if (CombineSet(at + 16, kSetVL, code, op) || CombineBinary(at + 16, kLeafVL, code, op)) return true;
+                op->a = offset;
+            } else if (CombineSet(at + 16, kSetLL, code, op) || CombineBinary(at + 16, kLeafLL, code, op)) {
+                return true;
+            }
             op->kind = DK_PushLL;
             op->rawEnd = at + 16;
             return true;
@@ -221,6 +241,11 @@ bool Combine(uint32_t at, uint32_t w, const CodeView& code, DecodedOp* op) {
             return true;
         }
         if ((w2 == SC_Inc || w2 == SC_Dec) && code.Word(at + 12) == SC_Pop) {
+            // The variable is read after its address was pushed, so it may be
+            // the word the address went to. IncP and IncG write the address
+            // first; IncF, the loop counter, is kept to the locals below FP,
+            // which never are (the instructions stay apart otherwise).
+            if (x == 0 && !LocalBelowFP(offset)) return false;
             op->kind = static_cast<uint16_t>(DK_IncF + x);
             op->b = w2 == SC_Inc ? 1u : 0xFFFFFFFFu;
             op->rawEnd = at + 16;

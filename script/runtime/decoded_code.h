@@ -16,7 +16,12 @@
 //
 // The instruction words themselves stay as they are, and so does everything
 // the machine shows outside (IP, SP, FP, P, the stack words at and above SP):
-// ops carry the addresses of the instructions they cover. Decoding is lazy: a
+// ops carry the addresses of the instructions they cover. Where an op reads
+// memory after one of its instructions has pushed, the word read may be the
+// one just pushed (a parameter the call did not pass lies where the
+// function's first push goes): the op writes that word first, or is formed
+// only where the read cannot be it. The words further below SP are scratch,
+// which combined ops leave as they were. Decoding is lazy: a
 // run ends after any instruction that may not fall through (jumps, calls,
 // returns, suspends), and what follows it is decoded when it first runs.
 // Where the code lies is given as a window (SetWindow): the decoder reads
@@ -35,9 +40,10 @@
 
 // Value operands that are decoded into the instruction that uses them: the
 // immediate of SC_LoadV and the variables of SC_LoadFM, SC_LoadPM, SC_LoadGM.
-// LL stands for two generic value operands (any of these four).
+// LL stands for two generic value operands (any of these four), VL for an
+// immediate followed by a generic value operand.
 #define ORV_DECODED_LEAVES(X, ...) \
-    X(V, __VA_ARGS__) X(FM, __VA_ARGS__) X(PM, __VA_ARGS__) X(GM, __VA_ARGS__) X(LL, __VA_ARGS__)
+    X(V, __VA_ARGS__) X(FM, __VA_ARGS__) X(PM, __VA_ARGS__) X(GM, __VA_ARGS__) X(LL, __VA_ARGS__) X(VL, __VA_ARGS__)
 
 // Two-operand instructions that take a decoded value operand as T.
 #define ORV_DECODED_BINARY(L, X) \
@@ -47,8 +53,9 @@
 
 // Two-operand instructions whose result is stored into a variable by the
 // assignment statement after them: with both operands from the stack (SS), a
-// generic value operand as T (G), or two value operands (LL).
-#define ORV_DECODED_SETS(X, ...) X(Set_SS, __VA_ARGS__) X(Set_G, __VA_ARGS__) X(Set_LL, __VA_ARGS__)
+// generic value operand as T (G), or two value operands (LL, VL).
+#define ORV_DECODED_SETS(X, ...) \
+    X(Set_SS, __VA_ARGS__) X(Set_G, __VA_ARGS__) X(Set_LL, __VA_ARGS__) X(Set_VL, __VA_ARGS__)
 
 // Every kind of op, in handler table order. One plain kind per instruction
 // (kind = opcode - 1), then:
@@ -70,7 +77,8 @@
 //                   index value operand, SC_LoadV size, SC_Mul, SC_Add;
 //                   _Ref with SC_Ref after it, _Store_Pop with SC_Store, SC_Pop
 //  LL_Op, LL_JZ_Cmp two value operands (the first is S, the second T) with
-//                   a two-operand instruction, or a comparison and SC_JZ
+//                   a two-operand instruction, or a comparison and SC_JZ;
+//                   VL_Op, VL_JZ_Cmp the same with an immediate first
 //  PushLL           two value operands followed by something else
 //  Set_F_Op         a two-operand instruction of family F (ORV_DECODED_SETS)
 //                   then SC_LoadF/SC_LoadP/SC_LoadG, SC_Store, SC_Pop

@@ -272,6 +272,9 @@ int CScriptMachineImpl::RunOps(const ScriptRunLimits* limits) {
     // Watched runs: the ops left before the watch is asked.
     uint32_t watchLeft = kWatched ? m_watch.sliceOps : 0;
     uint32_t memoryFirst = 0, memorySpan = 0, stackFirst = 0, stackSpan = 0;
+    // Bounded runs: the lowest SP so far. The words from there up to SP are
+    // what the run's evaluation stack left (ReadStackScratch).
+    uint32_t lowest = sp;
     if (kBounded) {
         steps = limits->steps;
         memoryFirst = limits->low;
@@ -284,6 +287,7 @@ int CScriptMachineImpl::RunOps(const ScriptRunLimits* limits) {
     ({                                                                          \
         const uint32_t load_ = (address);                                       \
         if (kBounded && __builtin_expect(!REACHABLE(load_), 0)) goto memory_fault; \
+        if (kBounded && load_ + 3 >= lowest && load_ < sp) m_readScratch = true;  \
         LoadWord(load_);                                                        \
     })
 #define STORE(address, value)                                                    \
@@ -307,11 +311,23 @@ int CScriptMachineImpl::RunOps(const ScriptRunLimits* limits) {
     } while (0)
 #define T LOAD(sp)
 #define S LOAD(sp + 4)
-#define PUSH(v) (sp -= 4, STORE(sp, (v)))
+    // Bounded runs: SP set down to newSp (a return to a frame below) shows
+    // the words from there up to the old SP again.
+#define SCRATCH_SHOWN(newSp)                                                     \
+    do {                                                                         \
+        if (kBounded && (newSp) + 4 < sp && sp > lowest) m_readScratch = true; \
+    } while (0)
+#define PUSH(v)                         \
+    ({                                  \
+        const uint32_t pushed_ = (v);   \
+        sp -= 4;                        \
+        STORE(sp, pushed_);             \
+    })
     // The check before the instruction at address at, after an op that
     // lowered SP or raised FP.
 #define CHECK(at)                                 \
     do {                                          \
+        if (kBounded && sp < lowest) lowest = sp; \
         if (__builtin_expect(sp < limit, 0)) {    \
             faultIp = (at);                       \
             goto stack_fault;                     \
@@ -377,6 +393,7 @@ int CScriptMachineImpl::RunOps(const ScriptRunLimits* limits) {
             goto finish;                            \
         }                                           \
         const uint32_t returnTo = S;                \
+        SCRATCH_SHOWN(p - 4);                       \
         sp = p - 4;                                 \
         p = savedP;                                 \
         STORE(sp, 0);                           \
@@ -394,6 +411,7 @@ int CScriptMachineImpl::RunOps(const ScriptRunLimits* limits) {
             goto finish;                            \
         }                                           \
         const uint32_t returnTo = LOAD(sp + 8); \
+        SCRATCH_SHOWN(p - 4);                       \
         sp = p - 4;                                 \
         p = savedP;                                 \
         STORE(sp, value);                       \
@@ -426,25 +444,31 @@ int CScriptMachineImpl::RunOps(const ScriptRunLimits* limits) {
 #define GENERIC_B LOAD(bases[op->sb] + op->b)
     // The operands of a combined two-operand op: one value operand as T with
     // S from the stack (the result replaces S, a jump pops it), or two value
-    // operands (the result is pushed).
+    // operands (the result is pushed). The first of two is pushed before the
+    // second is read, which may be the word it went to (a parameter that was
+    // not passed).
 #define OPERANDS_V CHECK_INNER(4); const uint32_t t = LEAF_V; const uint32_t s = T
 #define OPERANDS_FM CHECK_INNER(4); const uint32_t t = LEAF_FM; const uint32_t s = T
 #define OPERANDS_PM CHECK_INNER(4); const uint32_t t = LEAF_PM; const uint32_t s = T
 #define OPERANDS_GM CHECK_INNER(4); const uint32_t t = LEAF_GM; const uint32_t s = T
-#define OPERANDS_LL CHECK_INNER(8); const uint32_t t = GENERIC_B; const uint32_t s = GENERIC_A
+#define OPERANDS_LL CHECK_INNER(8); const uint32_t s = GENERIC_A; STORE(sp - 4, s); const uint32_t t = GENERIC_B
+#define OPERANDS_VL CHECK_INNER(8); const uint32_t s = LEAF_V; STORE(sp - 4, s); const uint32_t t = GENERIC_B
 #define RESULT_SP_V sp
 #define RESULT_SP_FM sp
 #define RESULT_SP_PM sp
 #define RESULT_SP_GM sp
 #define RESULT_SP_LL (sp -= 4)
+#define RESULT_SP_VL (sp -= 4)
 #define JUMP_SP_V (sp += 4)
 #define JUMP_SP_FM (sp += 4)
 #define JUMP_SP_PM (sp += 4)
 #define JUMP_SP_GM (sp += 4)
 #define JUMP_SP_LL (void)0
+#define JUMP_SP_VL (void)0
 #define OPERANDS_Set_SS const uint32_t t = T; const uint32_t s = S; sp += 8
 #define OPERANDS_Set_G CHECK_INNER(4); const uint32_t t = GENERIC_A; const uint32_t s = T; sp += 4
-#define OPERANDS_Set_LL CHECK_INNER(8); const uint32_t t = GENERIC_B; const uint32_t s = GENERIC_A
+#define OPERANDS_Set_LL OPERANDS_LL
+#define OPERANDS_Set_VL OPERANDS_VL
 #define BINARY(Op)                                          \
     {                                                       \
         const uint32_t t = T;                               \
@@ -688,9 +712,9 @@ L_Invalid: {
 L_PushLL: {
     CHECK_INNER(8);
     const uint32_t first = GENERIC_A;
+    STORE(sp - 4, first);
     const uint32_t second = GENERIC_B;
     sp -= 8;
-    STORE(sp + 4, first);
     STORE(sp, second);
     NEXT();
 }
@@ -734,19 +758,24 @@ L_Store_Pop: {
     NEXT();
 }
 L_IncF: {
+    // A local below FP: never the word below SP (decoded_code.cpp).
     CHECK_INNER(4);
     const uint32_t address = fp + op->a;
     STORE(address, LOAD(address) + op->b);
     NEXT();
 }
+    // The address is pushed before the variable is read: it may be the
+    // variable (a parameter that was not passed).
 L_IncP: {
     CHECK_INNER(4);
     const uint32_t address = p + op->a;
+    STORE(sp - 4, address);
     STORE(address, LOAD(address) + op->b);
     NEXT();
 }
 L_IncG: {
     CHECK_INNER(4);
+    STORE(sp - 4, op->a);
     STORE(op->a, LOAD(op->a) + op->b);
     NEXT();
 }
@@ -793,9 +822,21 @@ L_Return: {
     limit = StackLimit(bottom, fp);
     RETURN_VALUE(op->rawEnd)
 }
-    // Element addresses: base + index * size.
-#define ELEMENT_A (bases[op->sa] + op->a + GENERIC_B * op->c)
-#define ELEMENT_V (GENERIC_A + GENERIC_B * op->c)
+    // Element addresses: base + index * size. The base is pushed before the
+    // index is read, and the element address before the element is: either
+    // may be the word read.
+#define ELEMENT_A                                            \
+    ({                                                       \
+        const uint32_t array_ = bases[op->sa] + op->a;       \
+        STORE(sp - 4, array_);                               \
+        array_ + GENERIC_B * op->c;                          \
+    })
+#define ELEMENT_V                                            \
+    ({                                                       \
+        const uint32_t pointer_ = GENERIC_A;                 \
+        STORE(sp - 4, pointer_);                             \
+        pointer_ + GENERIC_B * op->c;                        \
+    })
 #define ORV_HANDLER(X)                       \
     L_Index##X: {                            \
         CHECK_INNER(12);                     \
@@ -806,7 +847,8 @@ L_Return: {
     L_Index##X##_Ref: {                      \
         CHECK_INNER(12);                     \
         const uint32_t address = ELEMENT_##X; \
-        PUSH(LOAD(address));             \
+        PUSH(address);                       \
+        STORE(sp, LOAD(address));            \
         NEXT();                              \
     }                                        \
     L_Index##X##_Store_Pop: {                \
@@ -919,6 +961,7 @@ finish:
     return result;
 
 #undef DISPATCH
+#undef SCRATCH_SHOWN
 #undef REACHABLE
 #undef LOAD
 #undef STORE
@@ -994,6 +1037,7 @@ int CScriptMachineImpl::Run() {
 }
 
 int CScriptMachineImpl::RunBounded(const ScriptRunLimits& limits) {
+    m_readScratch = false;
     // A bounded run nested in another would replace the ops the outer run
     // is on by ops of other handlers.
     if (m_allocation == nullptr || limits.high < limits.low || limits.high - limits.low < 4 || m_code.Running()) {

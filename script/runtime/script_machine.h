@@ -76,6 +76,15 @@ public:
     // show the same warnings as in Run. A machine alternating between Run
     // and RunBounded decodes the code again at each change.
     int RunBounded(const ScriptRunLimits& limits);
+    // Whether the last RunBounded let the program see a stack word below SP
+    // that its own evaluation stack had used since it started: what
+    // instructions pushed and popped again left there, which a combined op
+    // (decoded_code.h) need not have left. A program sees such a word by
+    // reading a parameter its call did not pass or a local of a frame raised
+    // over it, or by returning to a frame whose P lies below SP; its value is
+    // no more defined than that of any word below SP. Exact when every
+    // instruction runs as an op of its own.
+    bool ReadStackScratch() const { return m_readScratch; }
     void* GetSP() override;
     int GetArgInt(int index) override;
     void* GetArgPointer(int index) override;
@@ -174,6 +183,7 @@ private:
     // Which interpreter's handlers the ops of m_code carry.
     enum CodeMode { kCodePlain, kCodeBounded, kCodeWatched };
     CodeMode m_codeMode = kCodePlain;
+    bool m_readScratch = false;  // ReadStackScratch
     // Where code may run (SetProgramCode, SetHostCode); high 0: anywhere.
     uint32_t m_codeLow = 0;
     uint32_t m_codeHigh = 0;

@@ -137,6 +137,43 @@ TEST_F(RunTest, BindingEntersScriptFunctionsForHostCalls) {
     EXPECT_EQ(-1, engine_->Call("Initialize", nullptr, 0, nullptr));
 }
 
+// A host call may pass fewer arguments than the function has parameters. The
+// first parameter left out lies where the function's first push goes, so an
+// expression that pushes a value and then reads that parameter reads the
+// value it pushed. The machine gives the same whether it combines the
+// instructions into ops or runs them one by one, also when the word held an
+// earlier call's argument. Each function leaves its value in r.
+TEST_F(RunTest, ParametersAHostCallLeftOutReadTheSameCombinedOrNot) {
+    const char* source =
+        "int r;\n"
+        "function fill(int a, int b, int c) { }\n"
+        "function compare(int a, int b, int c) { if (a < 3000) r = 1; else r = 2; }\n"
+        "function same(int a, int b, int c) { if (c == a) r = 1; else r = 2; }\n"
+        "function negate(int a, int b, int c) { r = -(5 + a); }\n"
+        "function assign(int a, int b, int c) { r = 3 * a; }\n"
+        "function difference(int a, int b, int c) { r = a - c; }\n"
+        "function quotient(int a, int b, int c) { r = a / c; }\n"
+        "function main() { }";
+    // a is read after 3000, 5, 3 or c was pushed where it lies.
+    const struct {
+        const char* name;
+        int r;
+    } calls[] = {{"compare", 2}, {"same", 1}, {"negate", -10}, {"assign", 9}, {"difference", 0}, {"quotient", 1}};
+    for (const bool combine : {true, false}) {
+        SetUp();
+        ASSERT_EQ(0, Compile(source, CF_BIND)) << Errors();
+        engine_->Machine().SetCombine(combine);
+        const uint32_t r = engine_->Image().TotalBytes() - 4;
+        for (const auto& call : calls) {
+            const int earlier[] = {11, 22, 33};
+            ASSERT_EQ(0, engine_->Call("fill", earlier, 3, nullptr));
+            EXPECT_EQ(0, engine_->Call(call.name, nullptr, 0, nullptr));
+            EXPECT_EQ(call.r, static_cast<int>(GlobalWord(r)))
+                << call.name << (combine ? " combined" : " one op per instruction");
+        }
+    }
+}
+
 int Twice(int argc, CScriptMachine* machine) { return argc == 1 ? machine->GetArgInt(0) * 2 : -1; }
 int Sub(int argc, CScriptMachine* machine) { return machine->GetArgInt(0) - machine->GetArgInt(1); }
 

@@ -322,6 +322,88 @@ TEST(MachineBounded, NativeCallsEndTheRunUncalled) {
     EXPECT_EQ(1, again.machine.GetResult());
 }
 
+// A bounded run reports when the program saw a word below SP that the run's
+// own evaluation stack had used (what the fuzz harness leaves uncompared,
+// since combined ops need not leave those words as the instructions do), and
+// only then: not for the word just pushed, which every op must read right.
+// P is SP at the start, so P - 4 is where the first push goes.
+TEST(MachineBounded, WordsBelowSPLeftByTheRunAreReportedWhenSeen) {
+    const uint32_t m4 = static_cast<uint32_t>(-4);
+    struct SeenCase {
+        const char* name;
+        void (*emit)(TestProgram& p, uint32_t m4);
+        bool seen;
+    };
+    const SeenCase cases[] = {
+        {"the word just pushed", [](TestProgram& p, uint32_t m4) {
+             p.Op(SC_LoadV, {3000});
+             p.Op(SC_LoadPM, {m4});
+             p.Op(SC_CmpLT);
+             p.Op(SC_RETNUM);
+         }, false},
+        {"a word below SP the run never wrote", [](TestProgram& p, uint32_t m4) {
+             p.Op(SC_LoadPM, {m4});
+             p.Op(SC_RETNUM);
+         }, false},
+        {"a call with its argument, a local and a return", [](TestProgram& p, uint32_t m4) {
+             const uint32_t toMain = p.Op(SC_JMP, {0});
+             const uint32_t f = p.Op(SC_AddFP, {4});
+             p.Op(SC_LoadPM, {m4});
+             p.Op(SC_LoadF, {m4});
+             p.Op(SC_Store);
+             p.Op(SC_Pop);
+             p.Op(SC_LoadFM, {m4});
+             p.Op(SC_SUBFP, {4});
+             p.Op(SC_RETNUM);
+             p.Patch(toMain + 4, p.Here());
+             p.Op(SC_LoadV, {9});
+             p.Op(SC_Call, {12, f});
+             p.Op(SC_RETNUM);
+         }, false},
+        {"a word below SP an expression left", [](TestProgram& p, uint32_t m4) {
+             p.Op(SC_LoadV, {1});
+             p.Op(SC_Pop);
+             p.Op(SC_LoadPM, {m4});
+             p.Op(SC_RETNUM);
+         }, true},
+        {"an element below SP an expression left", [](TestProgram& p, uint32_t) {
+             p.Op(SC_LoadV, {1});
+             p.Op(SC_LoadV, {2});
+             p.Op(SC_Pop);
+             p.Op(SC_Pop);
+             p.Op(SC_LoadP, {static_cast<uint32_t>(-8)});
+             p.Op(SC_Ref);
+             p.Op(SC_RETNUM);
+         }, true},
+        // A call whose P lies two words below its frame: the return sets SP
+        // below the frame, over words an expression left.
+        {"a return to a frame below SP", [](TestProgram& p, uint32_t) {
+             const uint32_t toMain = p.Op(SC_JMP, {0});
+             const uint32_t f = p.Op(SC_RET);
+             p.Patch(toMain + 4, p.Here());
+             for (uint32_t v : {1u, 2u, 3u}) p.Op(SC_LoadV, {v});
+             for (int i = 0; i < 3; ++i) p.Op(SC_Pop);
+             p.Op(SC_Call, {static_cast<uint32_t>(-8), f});
+             p.Op(SC_SUSPEND);
+         }, true},
+        {"a return to a frame below SP over words the run never wrote", [](TestProgram& p, uint32_t) {
+             const uint32_t toMain = p.Op(SC_JMP, {0});
+             const uint32_t f = p.Op(SC_RET);
+             p.Patch(toMain + 4, p.Here());
+             p.Op(SC_Call, {static_cast<uint32_t>(-8), f});
+             p.Op(SC_SUSPEND);
+         }, false},
+    };
+    for (const SeenCase& c : cases) {
+        TestProgram program(128, 0);
+        c.emit(program, m4);
+        Bounded b(program, false);
+        const int result = b.Run(1000);
+        EXPECT_TRUE(result == 0 || result == 1) << c.name << ": " << result;
+        EXPECT_EQ(c.seen, b.machine.ReadStackScratch()) << c.name;
+    }
+}
+
 TEST(MachineBounded, UnusableLimitsAreRefused) {
     TestProgram program(16, 0);
     program.Op(SC_LoadV, {1});

@@ -118,22 +118,26 @@ enum class Shape {
     ParamT,        // T a parameter
     GlobalT,       // T a global variable
     TwoValues,     // both operands variables or immediates
+    ValueFirst,    // both operands values, S (pushed first) an immediate
     SetStack,      // the result assigned to a variable, operands from the stack
     SetValueT,     // the same with T an immediate
     SetTwoValues,  // the same with both operands variables or immediates
+    SetValueFirst, // the same with S an immediate
     JumpApart,     // a comparison, then SC_JZ as an instruction of its own
     JumpStack,     // a comparison with its SC_JZ, operands from the stack
     JumpValueT,    // the same with T an immediate
     JumpLocalT,    // T a local variable
     JumpParamT,    // T a parameter
     JumpGlobalT,   // T a global variable
-    JumpTwoValues  // both operands variables or immediates
+    JumpTwoValues, // both operands variables or immediates
+    JumpValueFirst // S an immediate, T a variable
 };
 const std::vector<Shape> kValueShapes = {Shape::Stack,     Shape::ValueT,   Shape::LocalT,    Shape::ParamT,
-                                  Shape::GlobalT,   Shape::TwoValues, Shape::SetStack, Shape::SetValueT,
-                                  Shape::SetTwoValues};
+                                  Shape::GlobalT,   Shape::TwoValues, Shape::ValueFirst, Shape::SetStack,
+                                  Shape::SetValueT, Shape::SetTwoValues, Shape::SetValueFirst};
 const std::vector<Shape> kJumpShapes = {Shape::JumpApart,  Shape::JumpStack,   Shape::JumpValueT,   Shape::JumpLocalT,
-                                 Shape::JumpParamT, Shape::JumpGlobalT, Shape::JumpTwoValues};
+                                 Shape::JumpParamT, Shape::JumpGlobalT, Shape::JumpTwoValues,
+                                 Shape::JumpValueFirst};
 
 // A program that applies op to T = t and S = s in the given shape and returns
 // the result (jump shapes: 1 when SC_JZ does not jump, else 0).
@@ -250,6 +254,13 @@ TestProgram BinaryProgram(uint32_t op, int32_t t, int32_t s, Shape shape) {
         program.Op(op);
         finish(shape == Shape::JumpTwoValues);
         break;
+    case Shape::ValueFirst:
+    case Shape::JumpValueFirst:
+        program.Op(SC_LoadV, {static_cast<uint32_t>(s)});
+        program.Op(SC_LoadGM, {gt});
+        program.Op(op);
+        finish(shape == Shape::JumpValueFirst);
+        break;
     case Shape::SetStack:
         stackS();
         program.Op(SC_LoadG, {gt});
@@ -265,6 +276,12 @@ TestProgram BinaryProgram(uint32_t op, int32_t t, int32_t s, Shape shape) {
         break;
     case Shape::SetTwoValues:
         program.Op(SC_LoadGM, {gs});
+        program.Op(SC_LoadGM, {gt});
+        program.Op(op);
+        assign();
+        break;
+    case Shape::SetValueFirst:
+        program.Op(SC_LoadV, {static_cast<uint32_t>(s)});
         program.Op(SC_LoadGM, {gt});
         program.Op(op);
         assign();
@@ -696,6 +713,171 @@ TEST_F(MachineCombined, RecursionFaultsAtTheSameInstruction) {
         EXPECT_EQ(plain, combined) << "frame " << frame;
         EXPECT_EQ(combined.warnings.size(), 1u);
         EXPECT_EQ(combined.warnings[0], SJIS_STACK_FAULT);
+    }
+}
+
+// A combined op reads its values without pushing them, but the instructions
+// it stands for push first, and a later read may be of the word just pushed:
+// a parameter the call did not pass (a host call with fewer arguments than
+// the function has parameters) lies where the function's first push goes.
+// Here P is SP, as at the top level, so P - 4 is that word; the words below
+// SP first hold what an earlier expression left there. Each shape must read
+// what the instructions read, the word pushed.
+TEST_F(MachineCombined, ReadsOfTheWordJustPushedSeeThePushedValue) {
+    const uint32_t m4 = static_cast<uint32_t>(-4), m8 = static_cast<uint32_t>(-8);
+    // FP is the stack bottom and P the word below the top: the local at this
+    // offset above FP is P - 4.
+    const uint32_t aboveFP = 4096 - 8;
+    struct AliasCase {
+        const char* name;
+        std::function<void(TestProgram&, uint32_t g, uint32_t r, uint32_t ptr)> emit;
+        int expected;
+    };
+    const auto jumpToResult = [](TestProgram& p) {  // 1 when SC_JZ does not jump, else 0
+        const uint32_t jz = p.Op(SC_JZ, {0});
+        p.Op(SC_LoadV, {1});
+        p.Op(SC_RETNUM);
+        p.Patch(jz + 4, p.Here());
+        p.Op(SC_LoadV, {0});
+    };
+    const AliasCase cases[] = {
+        // if (a < 3000), a not passed: a is 3000, the test fails.
+        {"immediate, parameter, compare and jump", [&](TestProgram& p, uint32_t, uint32_t, uint32_t) {
+             p.Op(SC_LoadV, {3000});
+             p.Op(SC_LoadPM, {m4});
+             p.Op(SC_CmpLT);
+             jumpToResult(p);
+         }, 0},
+        {"immediate, parameter, add", [&](TestProgram& p, uint32_t, uint32_t, uint32_t) {
+             p.Op(SC_LoadV, {5});
+             p.Op(SC_LoadPM, {m4});
+             p.Op(SC_Add);
+         }, 10},
+        {"immediate, parameter, multiply, assign", [&](TestProgram& p, uint32_t, uint32_t r, uint32_t) {
+             p.Op(SC_LoadV, {6});
+             p.Op(SC_LoadPM, {m4});
+             p.Op(SC_Mul);
+             p.Op(SC_LoadG, {r});
+             p.Op(SC_Store);
+             p.Op(SC_Pop);
+             p.Op(SC_LoadGM, {r});
+         }, 36},
+        {"global, parameter, subtract", [&](TestProgram& p, uint32_t g, uint32_t, uint32_t) {
+             p.Op(SC_LoadGM, {g});
+             p.Op(SC_LoadPM, {m4});
+             p.Op(SC_Sub);
+         }, 0},
+        {"global, parameter, compare and jump", [&](TestProgram& p, uint32_t g, uint32_t, uint32_t) {
+             p.Op(SC_LoadGM, {g});
+             p.Op(SC_LoadPM, {m4});
+             p.Op(SC_CmpE);
+             jumpToResult(p);
+         }, 1},
+        {"global, parameter, multiply, assign", [&](TestProgram& p, uint32_t g, uint32_t r, uint32_t) {
+             p.Op(SC_LoadGM, {g});
+             p.Op(SC_LoadPM, {m4});
+             p.Op(SC_Mul);
+             p.Op(SC_LoadG, {r});
+             p.Op(SC_Store);
+             p.Op(SC_Pop);
+             p.Op(SC_LoadGM, {r});
+         }, 49},
+        {"global, parameter, pushed for a division", [&](TestProgram& p, uint32_t g, uint32_t, uint32_t) {
+             p.Op(SC_LoadGM, {g});
+             p.Op(SC_LoadPM, {m4});
+             p.Op(SC_Div);
+         }, 1},
+        {"global, local above FP, subtract", [&](TestProgram& p, uint32_t g, uint32_t, uint32_t) {
+             p.Op(SC_LoadGM, {g});
+             p.Op(SC_LoadFM, {aboveFP});
+             p.Op(SC_Sub);
+         }, 0},
+        // The index is the array's address: 5 * array - element address.
+        {"array, parameter as index", [&](TestProgram& p, uint32_t g, uint32_t, uint32_t) {
+             p.Op(SC_LoadG, {g});
+             p.Op(SC_LoadPM, {m4});
+             p.Op(SC_LoadV, {4});
+             p.Op(SC_Mul);
+             p.Op(SC_Add);
+             p.Op(SC_LoadV, {5});
+             p.Op(SC_LoadG, {g});
+             p.Op(SC_Mul);
+             p.Op(SC_Sub);
+         }, 0},
+        {"pointer, parameter as index", [&](TestProgram& p, uint32_t, uint32_t, uint32_t ptr) {
+             p.Op(SC_LoadGM, {ptr});  // 12
+             p.Op(SC_LoadPM, {m4});
+             p.Op(SC_LoadV, {4});
+             p.Op(SC_Mul);
+             p.Op(SC_Add);
+         }, 12 + 12 * 4},
+        // The element is P - 4, where its own address was pushed: the value
+        // read minus P - 4.
+        {"element at the word of its address", [&](TestProgram& p, uint32_t, uint32_t, uint32_t) {
+             p.Op(SC_LoadP, {m8});
+             p.Op(SC_LoadV, {1});
+             p.Op(SC_LoadV, {4});
+             p.Op(SC_Mul);
+             p.Op(SC_Add);
+             p.Op(SC_Ref);
+             p.Op(SC_LoadP, {m4});
+             p.Op(SC_Sub);
+         }, 0},
+        {"element through a pointer at the word of its address",
+         [&](TestProgram& p, uint32_t, uint32_t r, uint32_t) {
+             p.Op(SC_LoadP, {m8});
+             p.Op(SC_LoadG, {r});
+             p.Op(SC_Store);
+             p.Op(SC_Pop);
+             p.Op(SC_LoadGM, {r});
+             p.Op(SC_LoadV, {1});
+             p.Op(SC_LoadV, {4});
+             p.Op(SC_Mul);
+             p.Op(SC_Add);
+             p.Op(SC_Ref);
+             p.Op(SC_LoadP, {m4});
+             p.Op(SC_Sub);
+             p.Op(SC_LoadV, {0});  // the pointer differs between machines
+             p.Op(SC_LoadG, {r});
+             p.Op(SC_Store);
+             p.Op(SC_Pop);
+         }, 0},
+        // a++ on its own address: P - 4 - (P - 4 + 1).
+        {"parameter incremented", [&](TestProgram& p, uint32_t, uint32_t, uint32_t) {
+             p.Op(SC_LoadP, {m4});
+             p.Op(SC_Inc);
+             p.Op(SC_Pop);
+             p.Op(SC_LoadPM, {m4});
+             p.Op(SC_LoadP, {m4});
+             p.Op(SC_Sub);
+         }, -1},
+        {"local above FP decremented", [&](TestProgram& p, uint32_t, uint32_t, uint32_t) {
+             p.Op(SC_LoadF, {aboveFP});
+             p.Op(SC_Dec);
+             p.Op(SC_Pop);
+             p.Op(SC_LoadFM, {aboveFP});
+             p.Op(SC_LoadF, {aboveFP});
+             p.Op(SC_Sub);
+         }, 1},
+    };
+    for (const AliasCase& c : cases) {
+        TestProgram program(512, 12);
+        const uint32_t g = program.Data(4), r = program.Data(4), ptr = program.Data(4);
+        program.DataWord(g, 7);
+        program.DataWord(ptr, 12);
+        // What an earlier expression left below SP (P - 4 holds 1).
+        program.Op(SC_LoadV, {1});
+        program.Op(SC_LoadV, {2});
+        program.Op(SC_LoadV, {3});
+        program.Op(SC_Pop);
+        program.Op(SC_Pop);
+        program.Op(SC_Pop);
+        c.emit(program, g, r, ptr);
+        program.Op(SC_RETNUM);
+        const RunOutcome plain = RunOnce(program, false);
+        EXPECT_EQ(plain.result, c.expected) << c.name;
+        EXPECT_TRUE(plain.warnings.empty()) << c.name;
+        EXPECT_EQ(RunOnce(program, true), plain) << c.name;
     }
 }
 
