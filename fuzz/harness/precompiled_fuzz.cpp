@@ -114,19 +114,22 @@ bool StackFaulted(const MachineState& state) {
     return false;
 }
 
+// Where the two stacks met, local frames were raised over words the
+// evaluation stack had used: they hold what it left there, and a plain run
+// leaves every intermediate value where a combined op keeps it out of the
+// stack. A local read before it is set may then differ, and all that follows
+// from it: nothing compares. The same holds for any word below SP that the
+// run's evaluation stack had used and the program then saw (a parameter the
+// call did not pass, a frame raised over such words, a return below them);
+// only the plain run knows which words those are. The word a combined op
+// reads right after one of its implied pushes is not one of them: that
+// compares.
+bool Comparable(const MachineState& combined, const MachineState& plain) {
+    return !StackFaulted(combined) && !StackFaulted(plain) && !plain.readScratch;
+}
+
 void Compare(const CScriptMachineImpl& machine, const MachineState& combined, const MachineState& plain) {
-    // Where the two stacks met, local frames were raised over words the
-    // evaluation stack had used: they hold what it left there, and a plain
-    // run leaves every intermediate value where a combined op keeps it out of
-    // the stack. A local read before it is set may then differ, and all that
-    // follows from it: nothing compares.
-    if (StackFaulted(combined) || StackFaulted(plain)) return;
-    // The same holds for any word below SP that the run's evaluation stack
-    // had used and the program then saw (a parameter the call did not pass,
-    // a frame raised over such words, a return below them); only the plain
-    // run knows which words those are. The word a combined op reads right
-    // after one of its implied pushes is not one of them: that compares.
-    if (plain.readScratch) return;
+    if (!Comparable(combined, plain)) return;
     if (combined.result != plain.result) Fail("combined and plain runs end the frame differently");
     // A memory fault stops a combined op before any of its instructions, a
     // plain run at the one that faults: only the fault itself compares.
@@ -195,8 +198,14 @@ void RunBothWays(ProgramImage& image) {
         const int plainResult =
             machine.RunBounded({kStepsPerFrame * kInstructionsPerOp, low, low + image.TotalBytes()});
         if (!SameCode(image, before)) return;
-        if (plainResult == CScriptMachineImpl::kRunStepLimit) Fail("the plain run needs more steps than it can");
-        Compare(machine, combined, Capture(machine, image, plainResult, warnings));
+        const MachineState plain = Capture(machine, image, plainResult, warnings);
+        if (plainResult == CScriptMachineImpl::kRunStepLimit) {
+            // Where nothing compares, the plain run may take another path
+            // (a loop on a word below SP) and go on for longer.
+            if (Comparable(combined, plain)) Fail("the plain run needs more steps than it can");
+            return;
+        }
+        Compare(machine, combined, plain);
         if (combinedResult != 1) return;
     }
 }
