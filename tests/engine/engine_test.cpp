@@ -18,9 +18,9 @@ using engine_test::GameTest;
 using EngineRun = GameTest;
 
 // Handlers on the main window while a game runs: the window's own, the
-// application's, the mouse device's, the screen's, the sound output's and,
-// last, the engine's.
-const int kHandlersWhileRunning = 6;
+// application's, the mouse device's, the key poller's (key presses between
+// two frames), the screen's, the sound output's and, last, the engine's.
+const int kHandlersWhileRunning = 7;
 // Shutdown takes the engine's away and stops the sound output. A start-up
 // that failed never added the engine's; the sound output it started stays
 // until the engine is destroyed.

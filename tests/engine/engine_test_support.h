@@ -156,12 +156,17 @@ private:
 };
 
 // Compiles source into "main.ac" in the current directory, as the game's
-// maker would; returns the compiler's result (0 = success).
+// maker would; returns the compiler's result (0 = success). The debug
+// information written beside it is removed, as "orvc build --release"
+// leaves it out: the games of these tests show the engine's texts alone
+// (the places the side file adds are tested on their own).
 inline int CompileMainProgram(const std::string& source) {
     testfiles::WriteFile("main.orv", source);
     DeleteFileA("main.ac");
     CScriptEngineImpl compiler(&CompileScript);
-    return compiler.Compile("main.orv", CF_SAVE);
+    const int result = compiler.Compile("main.orv", CF_SAVE);
+    DeleteFileA("main.acd");
+    return result;
 }
 
 // Shift-JIS bytes of the engine's texts, spelled out so the tests do not
