@@ -1,7 +1,7 @@
-// What the tools show beside a compile error: a short explanation in
-// English of each message, and hints that name a construct the language
-// lacks (or a source in the wrong encoding) with what to write instead.
-// None of this reaches "script_error.txt".
+// Hints that the tools show beside a compile error: they name a construct
+// the language lacks (or a source in the wrong encoding) with what to
+// write instead. None of this reaches "script_error.txt". The English
+// explanations of the messages are in compile_explanations.h.
 #pragma once
 
 #include <string>
@@ -40,11 +40,3 @@ const char* ForToken(int token, const NameEntry* word);
 const char* ForUndeclaredName(const std::string& name);
 
 }  // namespace orv_compile_hint
-
-// The English explanation of a message of "script_error.txt" (the part
-// after "file(line) : "), or an empty string for a text the compiler never
-// writes.
-std::string ExplainCompileMessage(const std::string& message);
-
-// The name of every message constant that has an explanation.
-std::vector<std::string> ExplainedCompileMessages();

@@ -6,6 +6,7 @@
 // are the Shift-JIS bytes of the error file.
 #include <algorithm>
 
+#include "script/compiler/compile_explanations.h"
 #include "script/compiler/compile_hints.h"
 #include "tests/compiler/compiler_test_support.h"
 #include "tests/text_file_lines.h"

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "script/compiler/compile_hints.h"
+#include "script/compiler/compile_explanations.h"
 #include "tools/orvc/commands.h"
 
 namespace {
