@@ -68,6 +68,7 @@
 //  StoreX           SC_LoadF/SC_LoadP/SC_LoadG, SC_Store
 //  Store_Pop        SC_Store, SC_Pop
 //  IncX             SC_LoadF/SC_LoadP/SC_LoadG, SC_Inc or SC_Dec, SC_Pop
+//                   (IncF only for the locals below FP)
 //  SUBFP_RET(NUM)   SC_SUBFP, SC_RET or SC_RETNUM
 //  CallFrame        SC_Call whose target is SC_AddFP (a call once its target
 //                   is known), with that SC_AddFP
