@@ -15,6 +15,11 @@
 # runs as it was; the next save tries again. Ctrl+C ends the watch and the
 # game.
 #
+# The game is built by turns into $OUT/game-1 and $OUT/game-2, and the
+# folder of the running game is $OUT/game-current (a symbolic link). The
+# engine runs once per executable path, so a game started from the other
+# folder never finds the one being ended still there.
+#
 # With an X display ($DISPLAY) the game plays in a window there. Without one
 # a private Xvfb is started and its display number printed, so that a viewer
 # or a test can look (xdotool, import).
@@ -54,7 +59,7 @@ elif [ -f "$src/main.orv" ]; then
 else
   die "$src is not a game source folder (it has no main.orv)"
 fi
-game=$out/game
+game=
 stamp=$out/watch.stamp
 xstate=$out/xvfb
 game_pid=
@@ -98,10 +103,11 @@ prepare_demo() {
   fi
 }
 
-# Builds into a fresh folder, then swaps it in: a failed build leaves the
-# running game's folder alone.
+# Builds into the folder the running game does not use: a failed build
+# leaves the running game alone.
 build_game() {
-  local next=$out/game.next report=$out/orvc-build.txt rc=0
+  local next=$out/game-1 report=$out/orvc-build.txt rc=0
+  if [ "$game" = "$out/game-1" ]; then next=$out/game-2; fi
   rm -rf "$next"
   "$wine_run" "$build/bin/orvc.exe" build "$src" "$next" >"$report" 2>&1 || rc=$?
   # orvc writes Shift-JIS (the compiler's messages are Japanese).
@@ -112,9 +118,9 @@ build_game() {
     return 1
   fi
   stop_game
-  rm -rf "$game"
-  mv "$next" "$game"
-  event "built"
+  game=$next
+  ln -sfn "$(basename "$game")" "$out/game-current"
+  event "built $game"
 }
 
 start_game() {

@@ -34,8 +34,20 @@ def main():
     parser.add_argument("name")
     parser.add_argument("--build", required=True)
     parser.add_argument("--work", required=True)
+    parser.add_argument("--attempts", type=int, default=1)
     args = parser.parse_args()
 
+    status = 1
+    for attempt in range(1, args.attempts + 1):
+        if attempt > 1:
+            log(f"scenario {args.name}: attempt {attempt} of {args.attempts} (the one before failed)")
+        status = run_once(args)
+        if status == 0:
+            break
+    return status
+
+
+def run_once(args):
     checks = Checks()
     env = None
     try:

@@ -7,7 +7,10 @@ saves changed scripts as a game maker's editor would and watches the window.
 - a save that does not compile leaves the running game alone (same window,
   same picture) and says so; the next good save brings the new picture;
 - a change of a data file (a loose file the game reads) restarts it too;
-- ending the watch ends the game."""
+- ending the watch ends the game.
+The restarts go by turns to two game folders; a start from the folder the
+game just ended in could find it still there (the engine runs once per
+executable path) and end at once, which the restarts here would show."""
 
 import os
 import signal
@@ -137,7 +140,7 @@ def run(env, checks):
         (src / "notes.txt").write_bytes(b"level 2\r\n")
         restarted = poll(lambda: any(e.startswith("started") for e in events(log_path)[before:]), 120, 0.2)
         checks.check(restarted, "saving a data file restarts the game", "\n".join(events(log_path)))
-        checks.check((env.work / "watch-out" / "game" / "notes.txt").read_bytes() == b"level 2\r\n",
+        checks.check((env.work / "watch-out" / "game-current" / "notes.txt").read_bytes() == b"level 2\r\n",
                      "the saved data file is in the rebuilt game folder")
     finally:
         os.killpg(watch.pid, signal.SIGTERM)
